@@ -1,0 +1,101 @@
+#include "messaging/bodycodec.h"
+
+#include <QByteArrayList>
+
+namespace farbidder::messaging {
+
+namespace {
+
+// Takes the next token off the front of `rest`, up to the delimiter (all of it without one).
+QByteArrayView TakeToken(QByteArrayView& rest, char delimiter)
+{
+    const qsizetype at = rest.indexOf(delimiter);
+    if (at < 0) {
+        const QByteArrayView token = rest;
+        rest = {};
+        return token;
+    }
+    const QByteArrayView token = rest.first(at);
+    rest = rest.sliced(at + 1);
+    return token;
+}
+
+bool HasEscape(QByteArrayView token)
+{
+    return token.indexOf(wire::DLE) >= 0;
+}
+
+QByteArray Unescape(QByteArrayView token, char delimiter)
+{
+    QByteArray out;
+    out.reserve(token.size());
+    for (qsizetype i = 0; i < token.size(); ++i) {
+        if (token[i] == wire::DLE && i + 1 < token.size() && token[i + 1] == wire::DelimiterEscape) {
+            out += delimiter;
+            ++i;
+        } else {
+            out += token[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void AppendBodyValue(QByteArray& body, QByteArrayView value, char delimiter)
+{
+    if (value.indexOf(delimiter) < 0) {
+        body += value;
+    } else {
+        for (const char c : value) {
+            if (c == delimiter) {
+                body += wire::DLE;
+                body += wire::DelimiterEscape;
+            } else {
+                body += c;
+            }
+        }
+    }
+    body += delimiter;
+}
+
+QByteArray EncodeBody(const TQMXMessagePartsCollection& parts, char delimiter)
+{
+    QByteArray body;
+    for (const auto& part : parts)
+        AppendBodyValue(body, part->Value, delimiter);
+    return body;
+}
+
+QByteArrayList SplitBody(QByteArrayView body, char delimiter)
+{
+    QList<QByteArray> values;
+    while (!body.isEmpty())
+        values.append(Unescape(TakeToken(body, delimiter), delimiter));
+    return values;
+}
+
+void DecodeBodyInto(TQMXMessagePartsCollection& parts, QByteArrayView body, char delimiter)
+{
+    for (const auto& part : parts) {
+        const QByteArrayView token = TakeToken(body, delimiter);
+        if (HasEscape(token))
+            part->Value = Unescape(token, delimiter);
+        else
+            part->AssignValue(token);
+        if (body.isEmpty())
+            break;
+    }
+}
+
+QByteArray FillUserLevelTemplate(const TQMXMessagesCollectionItem& message)
+{
+    QByteArray line;
+    for (const QByteArray& piece : message.UserLevelLogMessage().split('#')) {
+        const auto* part = message.messageparts.FindPart(piece);
+        line += part ? part->Value : piece;
+    }
+    return line;
+}
+
+} // namespace farbidder::messaging

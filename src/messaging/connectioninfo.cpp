@@ -1,0 +1,63 @@
+#include "messaging/connectioninfo.h"
+
+#include "messaging/errortext.h"
+#include "messaging/uniquename.h"
+
+namespace farbidder::messaging {
+
+TQMXConnectionInfo::TQMXConnectionInfo(TQMXConnectionCollection& owner) : owner_(owner) {}
+
+bool TQMXConnectionInfo::SetName(const QByteArray& name)
+{
+    if (NameTakenByOther(owner_.items_, name, this)) {
+        if (owner_.reportError_)
+            owner_.reportError_(ErrorText("Error: Duplicate Connection Name",
+                                          "QMXMessageManager!  //  Procedure : "
+                                          "TQMXConnectionInfo.SetDisplayName"));
+        return false;
+    }
+    name_ = name;
+    return true;
+}
+
+TQMXConnectionCollection::TQMXConnectionCollection(ErrorReporter reportError)
+    : reportError_(std::move(reportError))
+{
+}
+
+TQMXConnectionInfo& TQMXConnectionCollection::Add()
+{
+    items_.push_back(std::make_unique<TQMXConnectionInfo>(*this));
+    return *items_.back();
+}
+
+TQMXConnectionInfo* TQMXConnectionCollection::getConnectionInfo(int index) const
+{
+    return index >= 0 && index < Count() ? items_[index].get() : nullptr;
+}
+
+TQMXConnectionInfo* TQMXConnectionCollection::ConnectionById(int id) const
+{
+    for (const auto& c : items_) {
+        if (c->ConnectionID == id)
+            return c.get();
+    }
+    return nullptr;
+}
+
+TQMXConnectionInfo* TQMXConnectionCollection::ConnectionByName(QByteArrayView name) const
+{
+    return FindByName(items_, name);
+}
+
+TQMXConnectionInfo* TQMXConnectionCollection::ConnectionByPortandType(int port,
+                                                                      TQMXConnectiontype type) const
+{
+    for (const auto& c : items_) {
+        if (c->NetworkPort == port && c->ConnectionType == type)
+            return c.get();
+    }
+    return nullptr;
+}
+
+} // namespace farbidder::messaging
