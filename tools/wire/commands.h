@@ -1,0 +1,13 @@
+#pragma once
+
+#include "wireoptions.h"
+
+#include <QIODevice>
+
+namespace farbidder::wire {
+
+// Each returns the process exit code: 0 when every line encoded / something decoded.
+int RunEncode(const WireOptions& options, QIODevice& in, QIODevice& out, QIODevice& err);
+int RunDecode(const WireOptions& options, QIODevice& in, QIODevice& out);
+
+} // namespace farbidder::wire

@@ -1,0 +1,95 @@
+#include "wireoptions.h"
+
+namespace farbidder::wire {
+
+using messaging::TQMXConnectiontype;
+using messaging::TQMXProtocolstructure;
+
+const char* const kWireUsage =
+    "usage: farbidder-wire encode|decode [--layout marvo|kdz] "
+    "[--connection tcp|udp|multicast|serial] [--client-id N] [--zlib] [--xor] [--aes] [--hex]\n"
+    "  encode  reads one JSON message per line, writes the bytes the manager writes\n"
+    "          ({\"trigger\":\"Li\",\"body\":[\"7\",\"192.0.2.7\",\"F\"],\"serial\":12})\n"
+    "  decode  reads bytes as they arrive on that connection, prints one JSON line per message\n"
+    "  --hex   hexadecimal text instead of bytes, one datagram (or read) per line\n";
+
+messaging::FrameFormat WireOptions::FrameFormatOnConnection() const
+{
+    messaging::FrameFormat f = format;
+    if (connection == TQMXConnectiontype::ctSerial)
+        f.Layout = TQMXProtocolstructure::psKDZNormal;
+    return f;
+}
+
+bool WireOptions::IsDatagram() const
+{
+    return connection == TQMXConnectiontype::ctUDPUnicast ||
+           connection == TQMXConnectiontype::ctMultiCast;
+}
+
+bool WireOptions::IsTcp() const
+{
+    return connection == TQMXConnectiontype::ctTCPClient ||
+           connection == TQMXConnectiontype::ctTCPServer;
+}
+
+std::optional<WireOptions> ParseWireOptions(const QStringList& arguments, QString& error)
+{
+    WireOptions o;
+    if (arguments.isEmpty()) {
+        error = QStringLiteral("no command given");
+        return std::nullopt;
+    }
+    o.command = arguments.front();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        const auto value = [&]() -> QString {
+            return i + 1 < arguments.size() ? arguments[++i] : QString();
+        };
+        if (a == u"--layout") {
+            const QString v = value();
+            if (v == u"marvo")
+                o.format.Layout = TQMXProtocolstructure::psMarvo;
+            else if (v == u"kdz")
+                o.format.Layout = TQMXProtocolstructure::psKDZNormal;
+            else
+                error = QStringLiteral("unknown layout '%1'").arg(v);
+        } else if (a == u"--connection") {
+            const QString v = value();
+            if (v == u"tcp")
+                o.connection = TQMXConnectiontype::ctTCPClient;
+            else if (v == u"udp")
+                o.connection = TQMXConnectiontype::ctUDPUnicast;
+            else if (v == u"multicast")
+                o.connection = TQMXConnectiontype::ctMultiCast;
+            else if (v == u"serial")
+                o.connection = TQMXConnectiontype::ctSerial;
+            else
+                error = QStringLiteral("unknown connection kind '%1'").arg(v);
+        } else if (a == u"--client-id") {
+            bool ok = false;
+            o.clientId = value().toInt(&ok);
+            if (!ok || o.clientId < 0)
+                error = QStringLiteral("--client-id needs a number of 0 or more");
+        } else if (a == u"--zlib") {
+            o.format.UseCompression = true;
+        } else if (a == u"--xor") {
+            o.format.UseEncryption = true;
+        } else if (a == u"--aes") {
+            o.aes = true;
+        } else if (a == u"--hex") {
+            o.hex = true;
+        } else {
+            error = QStringLiteral("unknown option '%1'").arg(a);
+        }
+        if (!error.isEmpty())
+            return std::nullopt;
+    }
+    if (o.command != u"encode" && o.command != u"decode") {
+        error = QStringLiteral("unknown command '%1'").arg(o.command);
+        return std::nullopt;
+    }
+    return o;
+}
+
+} // namespace farbidder::wire

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "messaging/frames.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace farbidder::wire {
+
+// What the wire tool was asked to do, read from its command line.
+struct WireOptions {
+    QString command;
+    messaging::TQMXConnectiontype connection = messaging::TQMXConnectiontype::ctTCPClient;
+    messaging::FrameFormat format{messaging::TQMXProtocolstructure::psMarvo, ';', false, false};
+    int clientId = 0;
+    bool aes = false;
+    bool hex = false;
+
+    // Frames on a serial line are always tagged; elsewhere the chosen layout holds.
+    messaging::FrameFormat FrameFormatOnConnection() const;
+    bool IsDatagram() const;
+    bool IsTcp() const;
+};
+
+// Parses the arguments (without the program name); nullopt with `error` set when they are off.
+std::optional<WireOptions> ParseWireOptions(const QStringList& arguments, QString& error);
+
+extern const char* const kWireUsage;
+
+} // namespace farbidder::wire
