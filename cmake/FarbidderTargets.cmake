@@ -7,8 +7,6 @@ function(farbidder_warnings target)
   if(FARBIDDER_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
-                                               QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 endfunction()
 
 # farbidder_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
@@ -19,6 +17,9 @@ function(farbidder_library name)
   target_include_directories(farbidder_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(farbidder_${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   farbidder_warnings(farbidder_${name})
+  # Bytes on the wire are never text in some encoding: every conversion must be spelled out.
+  target_compile_definitions(farbidder_${name} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
+                                                       QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 endfunction()
 
 # farbidder_test(<name> SOURCES ... DEPS ...): one GoogleTest program, each case its own CTest test.
