@@ -22,11 +22,16 @@ function(farbidder_library name)
                                                        QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 endfunction()
 
-# farbidder_test(<name> SOURCES ... DEPS ...): one GoogleTest program, each case its own CTest test.
+# farbidder_test(<name> [GUI] SOURCES ... DEPS ...): one GoogleTest program, each case its own
+# CTest test; GUI runs it inside a QApplication for widget tests.
 function(farbidder_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE farbidder_testmain ${ARG_DEPS})
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE farbidder_testmain_gui ${ARG_DEPS})
+  else()
+    target_link_libraries(${name} PRIVATE farbidder_testmain ${ARG_DEPS})
+  endif()
   farbidder_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
