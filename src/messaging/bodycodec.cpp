@@ -30,7 +30,8 @@ QByteArray Unescape(QByteArrayView token, char delimiter)
     QByteArray out;
     out.reserve(token.size());
     for (qsizetype i = 0; i < token.size(); ++i) {
-        if (token[i] == wire::DLE && i + 1 < token.size() && token[i + 1] == wire::DelimiterEscape) {
+        if (token[i] == wire::DLE && i + 1 < token.size() &&
+            token[i + 1] == wire::DelimiterEscape) {
             out += delimiter;
             ++i;
         } else {

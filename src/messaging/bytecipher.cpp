@@ -8,7 +8,8 @@ constexpr quint16 kStartKey = 48213;
 
 quint16 NextKey(quint16 key, quint8 cipherByte)
 {
-    return static_cast<quint16>((static_cast<quint32>(key + cipherByte) * 40569u + 66925u) & 0xFFFFu);
+    return static_cast<quint16>((static_cast<quint32>(key + cipherByte) * 40569u + 66925u) &
+                                0xFFFFu);
 }
 
 } // namespace

@@ -78,8 +78,10 @@ QByteArray BuildMarvoFrame(const FrameFormat& format, const TQMXMessageStruc& ms
     text = TransformForSending(std::move(text), format);
 
     const qsizetype split = text.indexOf(d);
-    const QByteArrayView head = split < 0 ? QByteArrayView(text) : QByteArrayView(text).first(split);
-    const QByteArrayView rest = split < 0 ? QByteArrayView() : QByteArrayView(text).sliced(split + 1);
+    const QByteArrayView head =
+        split < 0 ? QByteArrayView(text) : QByteArrayView(text).first(split);
+    const QByteArrayView rest =
+        split < 0 ? QByteArrayView() : QByteArrayView(text).sliced(split + 1);
 
     QByteArray frame;
     frame.reserve(text.size() + rest.size() / 8 + 8);
@@ -302,14 +304,16 @@ QByteArray AddDLE(QByteArrayView bytes)
 
 qsizetype GetRealPos(QByteArrayView bytes)
 {
-    qsizetype p = bytes.indexOf(wire::ETX);
-    while (p > 0 && bytes[p - 1] == wire::DLE) {
-        const qsizetype next = bytes.indexOf(wire::ETX, p + 1);
-        if (next < 0)
-            break;
-        p = next;
+    // An ETX is data when an odd number of DLEs stands before it: each data DLE is itself
+    // doubled, so only the parity of the run tells the escape apart from an escaped DLE.
+    for (qsizetype p = bytes.indexOf(wire::ETX); p >= 0; p = bytes.indexOf(wire::ETX, p + 1)) {
+        qsizetype dles = 0;
+        while (p - dles > 0 && bytes[p - dles - 1] == wire::DLE)
+            ++dles;
+        if (dles % 2 == 0)
+            return p;
     }
-    return p;
+    return -1;
 }
 
 char CheckSum(QByteArrayView bytes)

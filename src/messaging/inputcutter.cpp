@@ -49,8 +49,8 @@ namespace {
 
 // Cuts what is pending plus the new input. Unfinished input is kept for the next read on streams
 // (serial, TCP), where reads split frames anywhere, and dropped for datagrams, which are whole.
-CutFrames Cut(QByteArray& pending, QByteArrayView data, TQMXProtocolstructure layout,
-              bool stream, char joiner = '\0')
+CutFrames Cut(QByteArray& pending, QByteArrayView data, TQMXProtocolstructure layout, bool stream,
+              char joiner = '\0')
 {
     CutFrames cut;
     cut.input = std::move(pending);

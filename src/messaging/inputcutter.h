@@ -44,8 +44,7 @@ public:
 
     // Feeds bytes; calls onLine for each complete line. Returns false when an overlong line was
     // dropped during this call.
-    template <typename OnLine>
-    bool Feed(QByteArrayView bytes, OnLine&& onLine)
+    template <typename OnLine> bool Feed(QByteArrayView bytes, OnLine&& onLine)
     {
         bool ok = true;
         while (!bytes.isEmpty()) {

@@ -38,10 +38,10 @@ void TQMXMessagesCollectionItem::SetSourceCreatorName(QByteArray TQMXSourceCreat
         return;
     }
     using S = TQMXSourceCreatorSettings;
-    const char* prefix = field == &S::sendprocedurename         ? "Send"
-                         : field == &S::Eventname               ? "On"
-                         : field == &S::BeforeSendProcedureName ? "DoBeforeSend"
-                         : field == &S::AfterSendProcedureName  ? "DoAfterSend"
+    const char* prefix = field == &S::sendprocedurename            ? "Send"
+                         : field == &S::Eventname                  ? "On"
+                         : field == &S::BeforeSendProcedureName    ? "DoBeforeSend"
+                         : field == &S::AfterSendProcedureName     ? "DoAfterSend"
                          : field == &S::BeforeProcessProcedureName ? "DoBeforeProcess"
                                                                    : "DoAfterProcess";
     SourceCreatorSettings.*field = prefix + name_;
@@ -50,8 +50,9 @@ void TQMXMessagesCollectionItem::SetSourceCreatorName(QByteArray TQMXSourceCreat
 TQMXMessagesCollectionItem& TQMXMessagesCollection::Add(QByteArray name)
 {
     if (name.isEmpty())
-        name = FirstFreeName("Messages", Count(),
-                             [this](const QByteArray& n) { return FindByName(items_, n) != nullptr; });
+        name = FirstFreeName("Messages", Count(), [this](const QByteArray& n) {
+            return FindByName(items_, n) != nullptr;
+        });
     items_.push_back(std::make_unique<TQMXMessagesCollectionItem>(*this, std::move(name)));
     return *items_.back();
 }

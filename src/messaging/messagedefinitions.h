@@ -68,7 +68,8 @@ public:
     void SetUserLevelLogMessage(const QByteArray& value);
 
     // The source-creator names; "?" stands for the conventional prefix plus the message name.
-    void SetSourceCreatorName(QByteArray TQMXSourceCreatorSettings::*field, const QByteArray& value);
+    void SetSourceCreatorName(QByteArray TQMXSourceCreatorSettings::*field,
+                              const QByteArray& value);
 
     TQMXMessagesCollection& Collection() const { return owner_; }
 

@@ -52,8 +52,8 @@ TQMXMessageGroupInfo* TQMXMessageManager::MessageGroupByName(QByteArrayView name
     }
 }
 
-TQMXMessagesCollectionItem* TQMXMessageManager::FindMessageByTrigger(
-    const TQMXMessageGroupInfo* group, QByteArrayView trigger)
+TQMXMessagesCollectionItem*
+TQMXMessageManager::FindMessageByTrigger(const TQMXMessageGroupInfo* group, QByteArrayView trigger)
 {
     return group ? group->Messages.FindByTrigger(trigger) : nullptr;
 }
@@ -68,14 +68,14 @@ TQMXMessageGroupInfo* TQMXMessageManager::FindGroupOfTrigger(QByteArrayView trig
     return groups_->GroupOfTrigger(trigger);
 }
 
-TQMXMessagePartsCollectionitem* TQMXMessageManager::FindPart(
-    const TQMXMessagesCollectionItem& message, QByteArrayView name)
+TQMXMessagePartsCollectionitem*
+TQMXMessageManager::FindPart(const TQMXMessagesCollectionItem& message, QByteArrayView name)
 {
     return message.messageparts.FindPart(name);
 }
 
-TQMXMessagePartsCollectionitem& TQMXMessageManager::PartByName(
-    const TQMXMessagesCollectionItem& message, QByteArrayView name)
+TQMXMessagePartsCollectionitem&
+TQMXMessageManager::PartByName(const TQMXMessagesCollectionItem& message, QByteArrayView name)
 {
     return message.messageparts.PartByName(name);
 }
@@ -114,8 +114,9 @@ QByteArray TQMXMessageManager::BuildFrame(const TQMXMessageStruc& Msg) const
     const TQMXConnectionInfo* connection = connections_.ConnectionById(Msg.ConnectionId);
     const bool udpUnicast =
         connection && connection->ConnectionType == TQMXConnectiontype::ctUDPUnicast;
-    return messaging::BuildFrame(FormatFor(connection), connection ? connection->ControlChars : TQMXControlChars{},
-                                 Msg, udpUnicast ? connection->AssignedClientId : -1);
+    return messaging::BuildFrame(FormatFor(connection),
+                                 connection ? connection->ControlChars : TQMXControlChars{}, Msg,
+                                 udpUnicast ? connection->AssignedClientId : -1);
 }
 
 void TQMXMessageManager::DecodeFrame(TQMXConnectionInfo& connection, QByteArrayView frame,
@@ -175,8 +176,8 @@ void TQMXMessageManager::ProcessFrame(TQMXConnectionInfo& connection, QByteArray
         group->OnLog(TQMXDataDirection::Received, msg.SenderNetworkId + " (" + sourceAddress + ")",
                      sourcePort, text);
     if (group->OnDataIn) {
-        group->OnDataIn(connection.ConnectionID, msg.SenderNetworkId, msg.DestinationNetworkId, text,
-                        sourceAddress, port, handled);
+        group->OnDataIn(connection.ConnectionID, msg.SenderNetworkId, msg.DestinationNetworkId,
+                        text, sourceAddress, port, handled);
         if (handled)
             return;
     }
@@ -191,7 +192,8 @@ void TQMXMessageManager::DeliverToDefinition(TQMXMessageGroupInfo& group,
     if (!message)
         return;
     DecodeBodyInto(message->messageparts, msg.Body, delimiter_);
-    if (UseUserLevelLogEvent && message->OnUserLevelLog && !message->UserLevelLogMessage().isEmpty())
+    if (UseUserLevelLogEvent && message->OnUserLevelLog &&
+        !message->UserLevelLogMessage().isEmpty())
         message->OnUserLevelLog(sourceAddress, TQMXDataDirection::Received,
                                 FillUserLevelTemplate(*message));
     if (message->Ontrigger)

@@ -3,7 +3,6 @@
 #include "messaging/uniquename.h"
 
 #include <QLocale>
-
 #include <cstring>
 
 namespace farbidder::messaging {
@@ -96,6 +95,5 @@ TQMXMessagePartsCollectionitem& TQMXMessagePartsCollection::PartByName(QByteArra
         return *part;
     throw EQMXProtocolException(name.toByteArray().toStdString() + " is not a valid MessageItem");
 }
-
 
 } // namespace farbidder::messaging

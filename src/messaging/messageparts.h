@@ -3,7 +3,6 @@
 #include "messaging/qmxtypes.h"
 
 #include <QByteArrayView>
-
 #include <memory>
 #include <vector>
 

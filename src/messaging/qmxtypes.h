@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-
 #include <functional>
 #include <stdexcept>
 
@@ -23,7 +22,8 @@ enum class TQMXProtocolstructure { psMarvo, psKDZNormal, psKDZCompact };
 
 enum class TQMXConnectiontype { ctMultiCast, ctTCPServer, ctTCPClient, ctUDPUnicast, ctSerial };
 
-// The database field types a part may record; the catalogues use string, integer, boolean and float.
+// The database field types a part may record; the catalogues use string, integer, boolean and
+// float.
 enum class TFieldType { ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat };
 
 // One message on its way through the manager, in either direction.
@@ -59,18 +59,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-using TQMXLogEvent = std::function<void(TQMXDataDirection Direction, const QByteArray& SourceAddress,
-                                        int sourceport, const QByteArray& msg)>;
+using TQMXLogEvent =
+    std::function<void(TQMXDataDirection Direction, const QByteArray& SourceAddress, int sourceport,
+                       const QByteArray& msg)>;
 
-using TQMXDataInEvent = std::function<void(int Aconnectionid, const QByteArray& SenderNetworkId,
-                                           const QByteArray& ClientNetworkId,
-                                           const QByteArray& Datagram,
-                                           const QByteArray& SourceAddress, quint16 SourcePort,
-                                           bool& Handled)>;
+using TQMXDataInEvent =
+    std::function<void(int Aconnectionid, const QByteArray& SenderNetworkId,
+                       const QByteArray& ClientNetworkId, const QByteArray& Datagram,
+                       const QByteArray& SourceAddress, quint16 SourcePort, bool& Handled)>;
 
-using TQMXUserlevelLogEvent = std::function<void(const QByteArray& Ipaddress,
-                                                 TQMXDataDirection Direction,
-                                                 const QByteArray& logmsg)>;
+using TQMXUserlevelLogEvent = std::function<void(
+    const QByteArray& Ipaddress, TQMXDataDirection Direction, const QByteArray& logmsg)>;
 
 using TQMXOnBeforeDataOutEvent =
     std::function<void(int Aconnectionid, TQMXMessageStruc& AmessageStruc, QByteArray& SendString)>;
@@ -82,7 +81,7 @@ using TqmxGetLogNetworkidEvent = std::function<void(int& ConnectionId, QByteArra
 using TQMXNewUdpunicastConnectionEvent = std::function<void(
     int AConnectionID, const QByteArray& Hostnetworkid, const QByteArray& ClientNetworkid)>;
 
-using TQMXConnectionProblemEvent = std::function<void(
-    int Connectionid, const QByteArray& ProblemNetworkid, bool& TryAgain)>;
+using TQMXConnectionProblemEvent =
+    std::function<void(int Connectionid, const QByteArray& ProblemNetworkid, bool& TryAgain)>;
 
 } // namespace farbidder::messaging

@@ -7,8 +7,7 @@ namespace farbidder::messaging {
 
 // The default name of a new collection item: prefix plus the lowest number, counting from the
 // current size of the collection, that no item has yet.
-template <typename IsTaken>
-QByteArray FirstFreeName(const char* prefix, int count, IsTaken isTaken)
+template <typename IsTaken> QByteArray FirstFreeName(const char* prefix, int count, IsTaken isTaken)
 {
     for (int n = count;; ++n) {
         QByteArray candidate = QByteArray(prefix) + QByteArray::number(n);

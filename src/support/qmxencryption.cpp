@@ -1,8 +1,7 @@
 #include "support/qmxencryption.h"
 
-#include <openssl/evp.h>
-
 #include <cstring>
+#include <openssl/evp.h>
 #include <stdexcept>
 
 namespace farbidder::support {
@@ -21,7 +20,8 @@ qsizetype roundUpToBlock(qsizetype n)
 struct CipherContext {
     explicit CipherContext(int encrypting)
     {
-        if (!ctx || EVP_CipherInit_ex(ctx, EVP_aes_128_ecb(), nullptr, kKey, nullptr, encrypting) != 1)
+        if (!ctx ||
+            EVP_CipherInit_ex(ctx, EVP_aes_128_ecb(), nullptr, kKey, nullptr, encrypting) != 1)
             throw std::runtime_error("AES context could not be set up");
         EVP_CIPHER_CTX_set_padding(ctx, 0);
     }
@@ -78,9 +78,8 @@ QByteArray TQmxEncryption::Decrypt(QByteArrayView text)
     // The buffer the peers size from the text length; the Base64 padding never fills past it.
     const qsizetype size = roundUpToBlock(m / 4 * 3 - 2);
     scratch_.resize(m / 4 * 3);
-    const int decoded = EVP_DecodeBlock(bytes(scratch_),
-                                        reinterpret_cast<const unsigned char*>(text.data()),
-                                        static_cast<int>(m));
+    const int decoded = EVP_DecodeBlock(
+        bytes(scratch_), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(m));
     if (decoded < 0)
         return {};
 

@@ -64,8 +64,8 @@ TEST(BodyCodec, ShortBodiesKeepLaterPartsAndLongBodiesAreCut)
         const char* body;
         const char* values;
     };
-    for (const Case c : {Case{"1;2;", "1|2|old3"}, Case{"1;2;3;4;", "1|2|3"},
-                         Case{"1;;3;", "1||3"}, Case{"9", "9||3"}}) {
+    for (const Case c : {Case{"1;2;", "1|2|old3"}, Case{"1;2;3;4;", "1|2|3"}, Case{"1;;3;", "1||3"},
+                         Case{"9", "9||3"}}) {
         DecodeBodyInto(l.message.messageparts, c.body, ';');
         EXPECT_EQ(l.Values(), c.values) << c.body;
     }

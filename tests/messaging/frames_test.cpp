@@ -3,7 +3,6 @@
 #include "messaging/frames.h"
 
 #include <QByteArrayList>
-
 #include <gtest/gtest.h>
 
 using namespace farbidder::messaging;
@@ -96,7 +95,8 @@ TEST(PlainFrames, CheckSumEqualToEtxEndsTheFrameWithTwoEtx)
 {
     QByteArray frame;
     for (int c = 0x20; c <= 0xFF && !frame.endsWith("\x03\x03"); ++c)
-        frame = BuildFrame(kMarvo, {}, Message("Pr", QByteArray(1, static_cast<char>(c)) + ';'), -1);
+        frame =
+            BuildFrame(kMarvo, {}, Message("Pr", QByteArray(1, static_cast<char>(c)) + ';'), -1);
     ASSERT_TRUE(frame.endsWith("\x03\x03"));
     EXPECT_EQ(GetRealPos(frame), frame.size() - 2);
     const Decoded d = Decode(kMarvo, frame);
@@ -110,9 +110,11 @@ TEST(PlainFrames, RealEtxSkipsEscapedOnes)
         QByteArray bytes;
         qsizetype pos;
     };
-    for (const Case& c : {Case{"ab", -1}, Case{Bytes({'a', 3, 'x'}), 1},
-                          Case{Bytes({'a', 0x10, 3, 'b', 3, 'c'}), 4},
-                          Case{Bytes({'a', 0x10, 3}), 2}, Case{Bytes({3}), 0}}) {
+    for (const Case& c :
+         {Case{"ab", -1}, Case{Bytes({'a', 3, 'x'}), 1},
+          Case{Bytes({'a', 0x10, 3, 'b', 3, 'c'}), 4}, Case{Bytes({'a', 0x10, 3}), -1},
+          Case{Bytes({3}), 0}, Case{Bytes({'a', 0x10, 0x10, 3, 'c'}), 3},
+          Case{Bytes({0x10, 0x10, 0x10, 3, 3}), 4}}) {
         EXPECT_EQ(GetRealPos(c.bytes), c.pos) << c.bytes.toHex().constData();
     }
 }

@@ -1,8 +1,7 @@
 #include "messaging/frames.h"
-
-#include <QByteArrayList>
 #include "messaging/inputcutter.h"
 
+#include <QByteArrayList>
 #include <gtest/gtest.h>
 
 using namespace farbidder::messaging;
@@ -40,7 +39,8 @@ constexpr auto kTagged = TQMXProtocolstructure::psKDZNormal;
 
 TEST(InputCutter, SecondPlainFrameOfADatagramWaitsForTheNextDatagram)
 {
-    const QByteArray a = PlainFrame("Aa", "1;"), b = PlainFrame("Bb", "2;"), c = PlainFrame("Cc", "3;");
+    const QByteArray a = PlainFrame("Aa", "1;"), b = PlainFrame("Bb", "2;"),
+                     c = PlainFrame("Cc", "3;");
     QByteArray pending;
     EXPECT_EQ(Frames(CutDatagram(pending, a + b, kPlain)), QByteArrayList{a});
     EXPECT_EQ(pending, b);

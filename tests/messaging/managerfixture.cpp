@@ -60,8 +60,8 @@ QByteArrayView RecordingManager::LastLogOf(const char* hook) const
 
 int RecordingManager::CountOf(const char* hook) const
 {
-    return static_cast<int>(
-        std::count_if(logs.begin(), logs.end(), [hook](const LogLine& l) { return l.hook == hook; }));
+    return static_cast<int>(std::count_if(logs.begin(), logs.end(),
+                                          [hook](const LogLine& l) { return l.hook == hook; }));
 }
 
 } // namespace farbidder::test

@@ -1,8 +1,7 @@
 #include "commands.h"
-#include "wirejson.h"
-
 #include "messaging/inputcutter.h"
 #include "support/qmxencryption.h"
+#include "wirejson.h"
 
 #include <QByteArrayList>
 
@@ -14,8 +13,9 @@ using messaging::CutFrames;
 
 bool IsHexText(QByteArrayView text)
 {
-    return text.size() % 2 == 0 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    return text.size() % 2 == 0 && std::all_of(text.begin(), text.end(), [](char c) {
+               return std::isxdigit(static_cast<unsigned char>(c));
+           });
 }
 
 class Decoder {
@@ -28,11 +28,11 @@ public:
         if (options_.aes)
             data = aes_.Decrypt(data);
         const messaging::FrameFormat format = options_.FrameFormatOnConnection();
-        const CutFrames cut =
-            options_.IsTcp() ? messaging::CutTcpLine(pending_, data, format.Layout)
-            : options_.connection == messaging::TQMXConnectiontype::ctSerial
-                ? messaging::CutSerial(pending_, data)
-                : messaging::CutDatagram(pending_, data, format.Layout);
+        const CutFrames cut = options_.IsTcp()
+                                  ? messaging::CutTcpLine(pending_, data, format.Layout)
+                              : options_.connection == messaging::TQMXConnectiontype::ctSerial
+                                  ? messaging::CutSerial(pending_, data)
+                                  : messaging::CutDatagram(pending_, data, format.Layout);
         for (const QByteArrayView frame : cut.frames)
             DecodeOne(format, frame);
     }
@@ -44,8 +44,11 @@ private:
     void DecodeOne(const messaging::FrameFormat& format, QByteArrayView frame)
     {
         const messaging::TQMXControlChars controlChars;
-        const messaging::FrameSource source{
-            controlChars, options_.connection == messaging::TQMXConnectiontype::ctUDPUnicast, {}, 0};
+        const messaging::FrameSource source{controlChars,
+                                            options_.connection ==
+                                                messaging::TQMXConnectiontype::ctUDPUnicast,
+                                            {},
+                                            0};
         messaging::TQMXMessageStruc msg;
         int clientNumber = -1;
         try {
@@ -82,7 +85,8 @@ int RunDecode(const WireOptions& options, QIODevice& in, QIODevice& out)
             if (IsHexText(text))
                 reads.append(QByteArray::fromHex(text));
             else
-                decoder.Error(QStringLiteral("not hexadecimal text: %1").arg(JsonText(text.left(40))));
+                decoder.Error(
+                    QStringLiteral("not hexadecimal text: %1").arg(JsonText(text.left(40))));
         }
     } else {
         reads.append(input);

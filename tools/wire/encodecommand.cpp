@@ -1,7 +1,6 @@
 #include "commands.h"
-#include "wirejson.h"
-
 #include "support/qmxencryption.h"
+#include "wirejson.h"
 
 #include <QJsonDocument>
 
@@ -41,11 +40,13 @@ int RunEncode(const WireOptions& options, QIODevice& in, QIODevice& out, QIODevi
             failed = true;
             continue;
         }
-        // A new message carries the sender's packing switches in its flags, as the manager sets them.
+        // A new message carries the sender's packing switches in its flags, as the manager sets
+        // them.
         if (!doc.object().contains(QStringLiteral("flags")))
             msg->Flags = static_cast<quint8>((format.UseCompression ? 1 : 0) |
                                              (format.UseEncryption ? 2 : 0));
-        QByteArray bytes = messaging::BuildFrame(format, {}, *msg, udpUnicast ? options.clientId : -1);
+        QByteArray bytes =
+            messaging::BuildFrame(format, {}, *msg, udpUnicast ? options.clientId : -1);
         if (options.aes)
             bytes = aes.Encrypt(bytes);
         if (options.IsTcp())

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-
 #include <cstdio>
 
 using namespace farbidder::wire;
@@ -31,5 +30,5 @@ int main(int argc, char** argv)
         return 2;
     }
     return options->command == u"encode" ? RunEncode(*options, in, out, err)
-                                          : RunDecode(*options, in, out);
+                                         : RunDecode(*options, in, out);
 }

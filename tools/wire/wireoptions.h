@@ -3,7 +3,6 @@
 #include "messaging/frames.h"
 
 #include <QStringList>
-
 #include <optional>
 
 namespace farbidder::wire {
