@@ -158,12 +158,18 @@ void TQMXMessageManager::ProcessFrame(TQMXConnectionInfo& connection, QByteArray
     if (msg.Trigger.isEmpty() || !AcceptForDelivery(connection, msg))
         return;
 
-    const QByteArray text = msg.Trigger + delimiter_ + msg.Body;
+    // The whole text is only for the hooks that read it; a receiver usually assigns none of them.
+    QByteArray text;
+    const auto wholeText = [&]() -> const QByteArray& {
+        if (text.isEmpty())
+            text = msg.Trigger + delimiter_ + msg.Body;
+        return text;
+    };
     const auto port = static_cast<quint16>(sourcePort);
     bool handled = false;
     if (connection.OnDataIn) {
         connection.OnDataIn(connection.ConnectionID, msg.SenderNetworkId, msg.DestinationNetworkId,
-                            text, sourceAddress, port, handled);
+                            wholeText(), sourceAddress, port, handled);
         if (handled)
             return;
     }
@@ -171,13 +177,13 @@ void TQMXMessageManager::ProcessFrame(TQMXConnectionInfo& connection, QByteArray
     if (!group)
         return;
     if (OnProcesseddataLog)
-        OnProcesseddataLog(TQMXDataDirection::Received, sourceAddress, sourcePort, text);
+        OnProcesseddataLog(TQMXDataDirection::Received, sourceAddress, sourcePort, wholeText());
     if (group->OnLog)
         group->OnLog(TQMXDataDirection::Received, msg.SenderNetworkId + " (" + sourceAddress + ")",
-                     sourcePort, text);
+                     sourcePort, wholeText());
     if (group->OnDataIn) {
         group->OnDataIn(connection.ConnectionID, msg.SenderNetworkId, msg.DestinationNetworkId,
-                        text, sourceAddress, port, handled);
+                        wholeText(), sourceAddress, port, handled);
         if (handled)
             return;
     }
@@ -215,24 +221,28 @@ void TQMXMessageManager::CutAndDispatch(TQMXConnectionInfo& connection, const Cu
     }
 }
 
-void TQMXMessageManager::MulticastDataIn(TQMXConnectionInfo& connection, QByteArray datagram,
-                                         const QByteArray& sourceAddress, int sourcePort)
+void TQMXMessageManager::DatagramIn(TQMXConnectionInfo& connection, QByteArray datagram,
+                                    const QByteArray& sourceAddress, int sourcePort,
+                                    const char* handler)
 {
     if (onrawdatain)
         onrawdatain(datagram);
     CutAndDispatch(connection, CutDatagram(connection.PendingInput, datagram, Protocolstructure),
-                   sourceAddress, sourcePort,
-                   "QMXMessageManager!  //  Procedure : TQMXConnectionInfo.MulticastDataIn");
+                   sourceAddress, sourcePort, handler);
+}
+
+void TQMXMessageManager::MulticastDataIn(TQMXConnectionInfo& connection, QByteArray datagram,
+                                         const QByteArray& sourceAddress, int sourcePort)
+{
+    DatagramIn(connection, std::move(datagram), sourceAddress, sourcePort,
+               "QMXMessageManager!  //  Procedure : TQMXConnectionInfo.MulticastDataIn");
 }
 
 void TQMXMessageManager::UDPDataIn(TQMXConnectionInfo& connection, QByteArray datagram,
                                    const QByteArray& sourceAddress, int sourcePort)
 {
-    if (onrawdatain)
-        onrawdatain(datagram);
-    CutAndDispatch(connection, CutDatagram(connection.PendingInput, datagram, Protocolstructure),
-                   sourceAddress, sourcePort,
-                   "QMXMessageManager!  //  Procedure : TQMXConnectionInfo.UDPDataIn");
+    DatagramIn(connection, std::move(datagram), sourceAddress, sourcePort,
+               "QMXMessageManager!  //  Procedure : TQMXConnectionInfo.UDPDataIn");
 }
 
 void TQMXMessageManager::TCPClientDataIn(TQMXConnectionInfo& connection, QByteArray line)

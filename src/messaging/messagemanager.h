@@ -100,6 +100,8 @@ protected:
                                      bool& TryAgain);
 
 private:
+    void DatagramIn(TQMXConnectionInfo& connection, QByteArray datagram,
+                    const QByteArray& sourceAddress, int sourcePort, const char* handler);
     void CutAndDispatch(TQMXConnectionInfo& connection, const CutFrames& cut,
                         const QByteArray& sourceAddress, int sourcePort, const char* handler);
     void ProcessInternalProtocol(TQMXConnectionInfo& connection, TQMXMessageStruc& msg);
