@@ -1,15 +1,26 @@
 #include "messaging/bodycodec.h"
 
 #include <QByteArrayList>
+#include <cstring>
 
 namespace farbidder::messaging {
 
 namespace {
 
+// QByteArrayView::indexOf(char) runs Qt's general substring search, whose set-up costs more than
+// the scan of a short token; a status message is cut into 21 of them on every receipt.
+qsizetype IndexOf(QByteArrayView bytes, char c)
+{
+    if (bytes.isEmpty())
+        return -1;
+    const void* at = std::memchr(bytes.data(), c, static_cast<size_t>(bytes.size()));
+    return at ? static_cast<const char*>(at) - bytes.data() : -1;
+}
+
 // Takes the next token off the front of `rest`, up to the delimiter (all of it without one).
 QByteArrayView TakeToken(QByteArrayView& rest, char delimiter)
 {
-    const qsizetype at = rest.indexOf(delimiter);
+    const qsizetype at = IndexOf(rest, delimiter);
     if (at < 0) {
         const QByteArrayView token = rest;
         rest = {};
@@ -22,7 +33,7 @@ QByteArrayView TakeToken(QByteArrayView& rest, char delimiter)
 
 bool HasEscape(QByteArrayView token)
 {
-    return token.indexOf(wire::DLE) >= 0;
+    return IndexOf(token, wire::DLE) >= 0;
 }
 
 QByteArray Unescape(QByteArrayView token, char delimiter)
@@ -45,7 +56,7 @@ QByteArray Unescape(QByteArrayView token, char delimiter)
 
 void AppendBodyValue(QByteArray& body, QByteArrayView value, char delimiter)
 {
-    if (value.indexOf(delimiter) < 0) {
+    if (IndexOf(value, delimiter) < 0) {
         body += value;
     } else {
         for (const char c : value) {
@@ -78,9 +89,11 @@ QByteArrayList SplitBody(QByteArrayView body, char delimiter)
 
 void DecodeBodyInto(TQMXMessagePartsCollection& parts, QByteArrayView body, char delimiter)
 {
+    // Escaped delimiters are rare: one scan of the body spares a scan of every token.
+    const bool escaped = HasEscape(body);
     for (const auto& part : parts) {
         const QByteArrayView token = TakeToken(body, delimiter);
-        if (HasEscape(token))
+        if (escaped && HasEscape(token))
             part->Value = Unescape(token, delimiter);
         else
             part->AssignValue(token);
