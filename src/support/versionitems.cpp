@@ -42,7 +42,13 @@ std::optional<QByteArray> FindItemsNote(const QByteArray& notes)
     quint64 at = 0;
     while (at + sizeof(Elf64_Nhdr) <= static_cast<quint64>(notes.size())) {
         Elf64_Nhdr header{};
+        // GCC 12 at -O3 takes Qt's shared empty array for the source and warns of an overread
+        // the loop condition rules out.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
         std::memcpy(&header, notes.constData() + at, sizeof header);
+#pragma GCC diagnostic pop
         const quint64 nameAt = at + sizeof header;
         const quint64 descAt = nameAt + Align4(header.n_namesz);
         const quint64 next = descAt + Align4(header.n_descsz);
