@@ -30,6 +30,11 @@ TimerFactory QtTimerFactory()
     return [] { return std::make_unique<QtTimer>(); };
 }
 
+SteadyClock SystemSteadyClock()
+{
+    return [] { return std::chrono::steady_clock::now(); };
+}
+
 Clock SystemClock()
 {
     return [] { return QDateTime::currentDateTime(); };

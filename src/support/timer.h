@@ -26,6 +26,11 @@ using TimerFactory = std::function<std::unique_ptr<ITimer>()>;
 // Timers of the Qt event loop.
 TimerFactory QtTimerFactory();
 
+// Monotonic time for intervals (pacing, reaction times, step ticks): never jumps with the
+// wall clock, and tests move it by hand.
+using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+SteadyClock SystemSteadyClock();
+
 // The wall clock: log-file names and time stamps follow the local date and time.
 using Clock = std::function<QDateTime()>;
 Clock SystemClock();

@@ -1,7 +1,7 @@
 #include "common/eventloop.h"
 #include "support/dialup.h"
 #include "support/dialupprocedure.h"
-#include "support/faketimer.h"
+#include "common/faketimer.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>

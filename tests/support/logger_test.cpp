@@ -1,4 +1,4 @@
-#include "support/faketimer.h"
+#include "common/faketimer.h"
 #include "support/logdirectory.h"
 #include "support/logger.h"
 
