@@ -1,0 +1,79 @@
+#pragma once
+
+#include "serverdata/framereader.h"
+#include "serverdata/wiremessages.h"
+
+#include <QString>
+#include <QTcpSocket>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace farbidder::serverdata {
+
+// The client connection to the application server (the data server, docs/dataserver-protocol.md).
+// Everything is non-blocking on the event loop: activating starts the connect and the greeting,
+// and the connection is active once the server has answered the greeting.
+class TAstaClientConnection {
+public:
+    // Called once per request: with the result, or with the error text (the server's error
+    // reply, a lost connection, a deactivation).
+    using TReplyHandler =
+        std::function<void(const std::optional<TDatasetResult>& result, const QString& error)>;
+
+    TAstaClientConnection();
+    ~TAstaClientConnection();
+    TAstaClientConnection(const TAstaClientConnection&) = delete;
+    TAstaClientConnection& operator=(const TAstaClientConnection&) = delete;
+
+    const QString& Address() const { return address_; }
+    void SetAddress(const QString& address) { address_ = address; }
+    quint16 Port() const { return port_; }
+    void SetPort(quint16 port) { port_ = port; }
+
+    // Activating connects to Address:Port; deactivating closes the connection and fails every
+    // request still waiting.
+    void SetActive(bool active);
+    bool Active() const { return state_ == State::Active; }
+    // Why the connection last failed or closed; empty while all is well.
+    const QString& LastError() const { return lastError_; }
+
+    // Sends a coded message; false (nothing sent) while not active. Message 1 is the
+    // keep-alive: when the previous one is still unanswered the line is taken as lost, the
+    // connection is closed and false is returned.
+    bool SendCodedMessage(qint32 number, const QString& text);
+
+    // Sends a dataset request; returns its request id, or 0 with `error` set when it cannot be
+    // sent (not active, or the request breaks a protocol limit). The handler is not called then.
+    quint32 Request(const TOpenDataset& request, TReplyHandler handler, QString& error);
+    // Forgets a request: its handler is never called, a late answer is dropped.
+    void Cancel(quint32 requestId) { pending_.erase(requestId); }
+
+    // Raised when the connection becomes active and when an active or starting connection ends.
+    std::function<void()> OnActiveChange;
+    // Raised with every failure of the connection and every error reply that no request takes.
+    std::function<void(const QString& text)> OnError;
+
+private:
+    enum class State { Inactive, Connecting, Greeting, Active };
+
+    bool HandleBody(QByteArrayView body);
+    void HandleReply(quint32 requestId, const std::optional<TDatasetResult>& result,
+                     const QString& error);
+    void Send(const TPayload& payload, quint32 requestId);
+    void Fail(const QString& reason);
+    void Close(const QString& reason);
+    QString Peer() const;
+
+    QTcpSocket socket_;
+    QString address_;
+    quint16 port_ = wire::kDefaultPort;
+    State state_ = State::Inactive;
+    TFrameReader reader_;
+    quint32 nextRequestId_ = 1;
+    std::map<quint32, TReplyHandler> pending_;
+    bool keepAliveUnanswered_ = false;
+    QString lastError_;
+};
+
+} // namespace farbidder::serverdata
