@@ -2,6 +2,7 @@
 
 #include "serverdata/astaerror.h"
 #include "serverdata/codec.h"
+#include "serverdata/overloaded.h"
 
 namespace farbidder::serverdata {
 
@@ -10,10 +11,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr qint32 kKeepAliveNumber = 1;
-
-template <class... Ts> struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 } // namespace
 
