@@ -1,0 +1,36 @@
+#include "engine/pricebrackets.h"
+
+#include "engine/lotformats.h"
+
+namespace farbidder::engine {
+
+TPriceBrackets ParsePriceBrackets(QByteArrayView text)
+{
+    TPriceBrackets brackets{};
+    size_t filled = 0;
+    for (const QByteArrayView piece : SplitText(text, '*')) {
+        if (filled == brackets.size())
+            break;
+        const qsizetype slash = piece.indexOf('/');
+        if (slash < 0)
+            continue;
+        bool limitOk = false;
+        bool stepOk = false;
+        const int limit = piece.first(slash).toInt(&limitOk);
+        const int step = piece.sliced(slash + 1).toInt(&stepOk);
+        if (limitOk && stepOk)
+            brackets[filled++] = {limit, step, true};
+    }
+    return brackets;
+}
+
+int StepForPrice(const TPriceBrackets& brackets, int price, int defaultStep)
+{
+    for (const TPriceBracket& bracket : brackets) {
+        if (bracket.valid && bracket.limit >= price)
+            return bracket.step;
+    }
+    return defaultStep;
+}
+
+} // namespace farbidder::engine

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <array>
+
+namespace farbidder::engine {
+
+// Up to a price limit (inclusive) the clock moves by the bracket's step.
+struct TPriceBracket {
+    int limit = 0;
+    int step = 0;
+    bool valid = false;
+};
+
+using TPriceBrackets = std::array<TPriceBracket, 10>;
+
+// Parses "limit/step*limit/step*..." (final "*" optional). Pieces that are not two decimal
+// integers are skipped; entries keep the order of the text, at most ten.
+TPriceBrackets ParsePriceBrackets(QByteArrayView text);
+
+// The step of the first valid bracket whose limit reaches the price, else the default step.
+int StepForPrice(const TPriceBrackets& brackets, int price, int defaultStep);
+
+} // namespace farbidder::engine
