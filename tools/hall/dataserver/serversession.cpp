@@ -84,7 +84,7 @@ bool TServerSession::HandleBody(QByteArrayView body)
         return false;
     }
     const auto notFromClient = [&](const QString& what) {
-        Drop(id, errorcode::Malformed, u"a client does not send a %1"_s.arg(what));
+        Drop(id, errorcode::Malformed, u"a client does not send %1"_s.arg(what));
     };
     std::visit(
         Overloaded{
@@ -122,10 +122,10 @@ bool TServerSession::HandleBody(QByteArrayView body)
                                               .toLatin1()});
                 }
             },
-            [&](const TWelcome&) { notFromClient(u"welcome"_s); },
-            [&](const TCodedReply&) { notFromClient(u"coded reply"_s); },
-            [&](const TDatasetResult&) { notFromClient(u"dataset result"_s); },
-            [&](const TErrorReply&) { notFromClient(u"error reply"_s); },
+            [&](const TWelcome&) { notFromClient(u"a welcome"_s); },
+            [&](const TCodedReply&) { notFromClient(u"a coded reply"_s); },
+            [&](const TDatasetResult&) { notFromClient(u"a dataset result"_s); },
+            [&](const TErrorReply&) { notFromClient(u"an error reply"_s); },
         },
         decoded.Message->Payload);
     return !dropped_;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "dataserver/dataserver.h"
+#include "dataserver/datastore.h"
+#include "serverdata/datamodreportasta.h"
+
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <memory>
+
+namespace farbidder::test {
+
+// Buyers whose rights cover the rule's cases; codes tell the case.
+hall::TDataSeed TestSeed();
+
+// A data server with its own in-memory database on one loopback address, collecting its log.
+class HallServer {
+public:
+    explicit HallServer(const QString& address, const hall::TDataSeed& seed = TestSeed());
+
+    bool Logged(const QString& part) const;
+
+    QString Address;
+    hall::TDataStore Store;
+    hall::TDataServer Server{Store};
+    QStringList Log;
+};
+
+// A server that greets clients and then never answers anything: the line that went quiet.
+class SilentServer {
+public:
+    explicit SilentServer(const QString& address);
+    QString Address;
+
+private:
+    QTcpServer server_;
+    std::vector<std::unique_ptr<QTcpSocket>> clients_;
+};
+
+// Points the module's connection at the address and waits until it is active.
+bool Connect(serverdata::TdmAsta& module, const QString& address);
+
+} // namespace farbidder::test

@@ -1,0 +1,157 @@
+#include "common/eventloop.h"
+#include "common/faketimer.h"
+#include "serverdata/astaerror.h"
+#include "serverdata/datamodreportasta.h"
+#include "serverdata/hallfixture.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace farbidder::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using serverdata::EAstaError;
+using serverdata::TdmAsta;
+
+TEST(TdmAsta, ReadsTheListBaseAddressFromTheParameterTable)
+{
+    HallServer hall(u"127.0.8.1"_s);
+    TdmAsta module;
+    EXPECT_TRUE(module.ListBaseUrl().isEmpty());
+    ASSERT_TRUE(Connect(module, hall.Address));
+    module.ReadListBaseUrl();
+    EXPECT_EQ(module.ListBaseUrl(), u"http://lists.test/list.asp?Auction=TAV"_s);
+}
+
+TEST(TdmAsta, ListBaseAddressKeepsItsValueWhenItCannotBeRead)
+{
+    TdmAsta module;
+    module.SetListBaseUrl(u"http://kept/"_s);
+    try {
+        module.ReadListBaseUrl();
+        FAIL() << "no error without a connection";
+    } catch (const EAstaError& e) {
+        EXPECT_TRUE(e.Text().contains(u"not connected to the data server"_s))
+            << e.Text().toStdString();
+    }
+    EXPECT_EQ(module.ListBaseUrl(), u"http://kept/"_s);
+}
+
+TEST(TdmAsta, BuyerMayBuyWhenAuthorisedAndNotHeldByHisLimit)
+{
+    HallServer hall(u"127.0.8.2"_s);
+    TdmAsta module;
+    ASSERT_TRUE(Connect(module, hall.Address));
+    const struct {
+        const char* buyer;
+        bool allowed;
+    } cases[] = {{"NOCRED", false}, {"CENT", true}, {"FREE", true}, {"BANNED", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(module.IsBuyerAllowed(QString::fromLatin1(c.buyer), u"SOL"_s, 1), c.allowed)
+            << c.buyer;
+}
+
+TEST(TdmAsta, BuyerWithoutARowReusesThePreviousRights)
+{
+    HallServer hall(u"127.0.8.3"_s);
+    TdmAsta module;
+    ASSERT_TRUE(Connect(module, hall.Address));
+    EXPECT_FALSE(module.IsBuyerAllowed(u"NOBODY"_s, {}, 0)) << "first check without a row";
+    ASSERT_TRUE(module.IsBuyerAllowed(u"FREE"_s, {}, 0));
+    EXPECT_TRUE(module.IsBuyerAllowed(u"NOBODY"_s, {}, 0));
+    ASSERT_FALSE(module.IsBuyerAllowed(u"BANNED"_s, {}, 0));
+    EXPECT_FALSE(module.IsBuyerAllowed(u"NOBODY"_s, {}, 0));
+}
+
+TEST(TdmAsta, FailedRightsCheckNeverGrantsAndKeepsTheLastRights)
+{
+    auto hall = std::make_unique<HallServer>(u"127.0.8.4"_s);
+    TdmAsta module;
+    QStringList errors;
+    module.OnError = [&](const QString& text) { errors.append(text); };
+    ASSERT_TRUE(Connect(module, hall->Address));
+    ASSERT_TRUE(module.IsBuyerAllowed(u"FREE"_s, {}, 0));
+    hall.reset();
+    ASSERT_TRUE(waitUntil([&] { return !module.AstaConnection.Active(); }));
+
+    EXPECT_FALSE(module.IsBuyerAllowed(u"FREE"_s, {}, 0));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(u"the rights of buyer FREE could not be read"_s))
+        << errors[0].toStdString();
+    EXPECT_TRUE(module.BuyerRights().Authorized);
+    EXPECT_FALSE(module.BuyerRights().LimitActive);
+}
+
+TEST(TdmAsta, UnknownDatasetIsAnErrorOfTheDataset)
+{
+    HallServer hall(u"127.0.8.5"_s);
+    TdmAsta module;
+    ASSERT_TRUE(Connect(module, hall.Address));
+    module.OpenAndWait(module.spgetbuttoninfo);
+    EXPECT_FALSE(module.spgetbuttoninfo.Active());
+    EXPECT_TRUE(module.spgetbuttoninfo.LastError().contains(u"is not known"_s));
+    EXPECT_TRUE(module.AstaConnection.Active()) << "one refused request keeps the connection";
+}
+
+TEST(TdmAsta, KeepAliveIsAnsweredByTheServer)
+{
+    HallServer hall(u"127.0.8.6"_s);
+    TdmAsta module;
+    ASSERT_TRUE(Connect(module, hall.Address));
+    for (int pass = 0; pass < 3; ++pass) {
+        module.SendKeepAlive();
+        pumpFor(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(module.AstaConnection.Active());
+}
+
+TEST(TdmAsta, UnansweredKeepAliveEndsTheConnection)
+{
+    SilentServer silent(u"127.0.8.7"_s);
+    TdmAsta module;
+    ASSERT_TRUE(Connect(module, silent.Address));
+    module.SendKeepAlive();
+    pumpFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(module.AstaConnection.Active());
+    module.SendKeepAlive();
+    EXPECT_FALSE(module.AstaConnection.Active());
+    EXPECT_TRUE(
+        module.AstaConnection.LastError().contains(u"did not answer the last keep-alive"_s));
+}
+
+TEST(TdmAsta, OpenAndWaitGivesUpAfterItsTimeAndLetsEventsRun)
+{
+    SilentServer silent(u"127.0.8.8"_s);
+    FakeTimers timers;
+    TdmAsta module(timers.Factory());
+    ASSERT_TRUE(Connect(module, silent.Address));
+    bool ranInside = false;
+    QTimer::singleShot(0, [&] {
+        ranInside = true;
+        FakeTimers::Timer* wait = timers.WithInterval(TdmAsta::kOpenWait);
+        ASSERT_NE(wait, nullptr);
+        wait->Fire();
+    });
+    module.OpenAndWait(module.acdGetLijstUrl);
+    EXPECT_TRUE(ranInside);
+    EXPECT_FALSE(module.acdGetLijstUrl.Active());
+    EXPECT_THROW(module.acdGetLijstUrl.FieldByName(u"Url"_s), EAstaError);
+    EXPECT_TRUE(module.acdGetLijstUrl.LastError().contains(u"within 7500 ms"_s));
+}
+
+TEST(TdmAsta, OpenAndWaitEndsAtOnceWhenTheConnectionDrops)
+{
+    auto hall = std::make_unique<SilentServer>(u"127.0.8.9"_s);
+    FakeTimers timers;
+    TdmAsta module(timers.Factory());
+    ASSERT_TRUE(Connect(module, hall->Address));
+    QTimer::singleShot(0, [&] { hall.reset(); });
+    module.OpenAndWait(module.sploginFarbidder);
+    EXPECT_FALSE(module.sploginFarbidder.Active());
+    EXPECT_FALSE(module.AstaConnection.Active());
+    EXPECT_TRUE(timers.All().empty()) << "the wait's timer is gone with the wait";
+}
+
+} // namespace
+} // namespace farbidder::test
