@@ -1,11 +1,32 @@
 #include "messaging/connectioninfo.h"
 
 #include "messaging/errortext.h"
+#include "messaging/transports.h"
 #include "messaging/uniquename.h"
+
+#include <QTimer>
+#include <algorithm>
 
 namespace farbidder::messaging {
 
 TQMXConnectionInfo::TQMXConnectionInfo(TQMXConnectionCollection& owner) : owner_(owner) {}
+
+TQMXConnectionInfo::~TQMXConnectionInfo() = default;
+
+int TQMXConnectionInfo::NextMulticastSerial()
+{
+    ++multicastSerial_;
+    if (multicastSerial_ == 99999)
+        multicastSerial_ = 1;
+    return multicastSerial_;
+}
+
+void TQMXConnectionInfo::ClearPeers()
+{
+    RemoteHosts.Clear();
+    ClientConnections.Clear();
+    AcceptedClients.Clear();
+}
 
 bool TQMXConnectionInfo::SetName(const QByteArray& name)
 {
@@ -58,6 +79,22 @@ TQMXConnectionInfo* TQMXConnectionCollection::ConnectionByPortandType(int port,
             return c.get();
     }
     return nullptr;
+}
+
+void TQMXConnectionCollection::Delete(TQMXConnectionInfo* connection)
+{
+    const auto it = std::find_if(items_.begin(), items_.end(),
+                                 [&](const auto& c) { return c.get() == connection; });
+    if (it == items_.end())
+        return;
+    deleted_->push_back(std::move(*it));
+    items_.erase(it);
+    if (deleted_->size() == 1) {
+        QTimer::singleShot(0, [graveyard = std::weak_ptr<Graveyard>(deleted_)] {
+            if (const auto g = graveyard.lock())
+                g->clear();
+        });
+    }
 }
 
 } // namespace farbidder::messaging

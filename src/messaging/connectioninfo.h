@@ -1,6 +1,8 @@
 #pragma once
 
 #include "messaging/frames.h"
+#include "messaging/peers.h"
+#include "support/timer.h"
 
 #include <memory>
 #include <vector>
@@ -8,6 +10,7 @@
 namespace farbidder::messaging {
 
 class TQMXConnectionCollection;
+class TQMXTransport;
 
 struct TQMXConnectionServerSettingsInfo {
     QByteArray ApplicationType;
@@ -20,6 +23,9 @@ struct TQMXConnectionServerSettingsInfo {
 class TQMXConnectionInfo {
 public:
     explicit TQMXConnectionInfo(TQMXConnectionCollection& owner);
+    ~TQMXConnectionInfo();
+    TQMXConnectionInfo(const TQMXConnectionInfo&) = delete;
+    TQMXConnectionInfo& operator=(const TQMXConnectionInfo&) = delete;
 
     int ConnectionID = 0;
     TQMXConnectiontype ConnectionType = TQMXConnectiontype::ctMultiCast;
@@ -47,7 +53,31 @@ public:
     // The number the peer gave us in its join answer; the plain layout sends it on UDP unicast.
     int AssignedClientId = 0;
 
+    // The manager's local address, as this connection's interface.
+    QByteArray NetworkInterface;
+    // Set by a gateway that carries this connection for us; -1 until then.
+    int RemoteConnectionId = -1;
+    bool ViaGateway = false;
+    // 1 … 99998, then again from 1.
+    int NextMulticastSerial();
+
+    // Runs while a join waits for its answer; the first connect waits for it too.
+    std::unique_ptr<support::ITimer> JoinTimer;
+    std::chrono::milliseconds JoinInterval{10000};
+    std::unique_ptr<support::ITimer> CheckAliveTimer;
+
+    // Peers; they exist only while the connection is open.
+    TQMXClientConnectionCollection ClientConnections;
+    TQMXClientConnectionCollection AcceptedClients;
+    TQMXRemoteHostCollection RemoteHosts;
+    void ClearPeers();
+
+    // Created at the first opening and kept, so that closing from inside one of its own events
+    // never destroys the socket that raised it.
+    std::unique_ptr<TQMXTransport> Transport;
+
 private:
+    int multicastSerial_ = 0;
     TQMXConnectionCollection& owner_;
     QByteArray name_;
 };
@@ -66,11 +96,16 @@ public:
     TQMXConnectionInfo* ConnectionById(int id) const;
     TQMXConnectionInfo* ConnectionByName(QByteArrayView name) const;
     TQMXConnectionInfo* ConnectionByPortandType(int port, TQMXConnectiontype type) const;
+    // Removes a connection; it is destroyed once the event loop is back, so a handler may delete
+    // the connection whose input it is handling.
+    void Delete(TQMXConnectionInfo* connection);
 
 private:
     friend class TQMXConnectionInfo;
     ErrorReporter reportError_;
     std::vector<std::unique_ptr<TQMXConnectionInfo>> items_;
+    using Graveyard = std::vector<std::unique_ptr<TQMXConnectionInfo>>;
+    std::shared_ptr<Graveyard> deleted_ = std::make_shared<Graveyard>();
 };
 
 } // namespace farbidder::messaging

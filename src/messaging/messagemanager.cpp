@@ -2,6 +2,7 @@
 
 #include "messaging/bodycodec.h"
 #include "messaging/errortext.h"
+#include "messaging/multicastpacer.h"
 
 namespace farbidder::messaging {
 
@@ -18,12 +19,23 @@ QByteArray ManagerError(const std::exception& e, const char* procedure)
 
 TQMXMessageManager::TQMXMessageManager()
     : groups_(std::make_unique<TQMXMessageGroupCollection>()),
-      connections_([this](const QByteArray& text) { ReportError(text); }),
-      frameErrorSink_([this](const QByteArray& text) { ReportError(text); })
+      frameErrorSink_([this](const QByteArray& text) { ReportError(text); }), networkInfo_(*this),
+      connections_([this](const QByteArray& text) { ReportError(text); })
 {
+    SetTiming(support::QtTimerFactory(), support::SystemSteadyClock());
 }
 
-TQMXMessageManager::~TQMXMessageManager() = default;
+TQMXMessageManager::~TQMXMessageManager()
+{
+    StopScanning();
+}
+
+void TQMXMessageManager::SetTiming(support::TimerFactory timers, support::SteadyClock clock)
+{
+    timers_ = std::move(timers);
+    clock_ = std::move(clock);
+    pacer_ = std::make_unique<MulticastPacer>(timers_, clock_);
+}
 
 void TQMXMessageManager::SetMessageGroups(std::unique_ptr<TQMXMessageGroupCollection> groups)
 {
@@ -139,7 +151,10 @@ void TQMXMessageManager::DecodeFrame(TQMXConnectionInfo& connection, QByteArrayV
         // The plain layout carries no network ids: we are the addressee, and the sender is
         // recognised by its address.
         Msg.DestinationNetworkId = MasterNetworkId;
-        Msg.SenderNetworkId = SenderOfAddress(sourceAddress);
+        if (Msg.Trigger == "_UCI")
+            NameJoiningSender(Msg, sourceAddress);
+        else
+            Msg.SenderNetworkId = SenderOf(connection, sourceAddress, sourcePort);
     }
     if (IsInternalTrigger(Msg.Trigger)) {
         ProcessInternalProtocol(connection, Msg);
@@ -291,20 +306,6 @@ void TQMXMessageManager::DoConnectionProblem(int Connectionid, const QByteArray&
 {
     if (OnConnectionProblem)
         OnConnectionProblem(Connectionid, ProblemNetworkid, TryAgain);
-}
-
-// Peers and the internal protocol (join, acknowledgements, check-alive) build on these three:
-// until peers are known every message is addressed to us and every sender is anonymous.
-void TQMXMessageManager::ProcessInternalProtocol(TQMXConnectionInfo&, TQMXMessageStruc&) {}
-
-bool TQMXMessageManager::AcceptForDelivery(TQMXConnectionInfo&, TQMXMessageStruc&)
-{
-    return true;
-}
-
-QByteArray TQMXMessageManager::SenderOfAddress(const QByteArray&) const
-{
-    return {};
 }
 
 } // namespace farbidder::messaging

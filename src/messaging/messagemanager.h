@@ -3,8 +3,18 @@
 #include "messaging/connectioninfo.h"
 #include "messaging/inputcutter.h"
 #include "messaging/messagedefinitions.h"
+#include "messaging/networkinfo.h"
+#include "messaging/routingdata.h"
+#include "support/timer.h"
+
+#include <QVarLengthArray>
+
+class QTcpSocket;
 
 namespace farbidder::messaging {
+
+class MulticastPacer;
+class TcpClientTransport;
 
 // The configurable messaging component on which both protocols of the system are built: the
 // protocol is data (groups of messages of named parts), received frames are cut, decoded and
@@ -36,8 +46,51 @@ public:
     bool UseEncryption = false;
     QByteArray MasterNetworkId;
 
+    int LocationId = 0;
+    bool IsConnectionInfoController = false;
+
     TQMXConnectionCollection& Connections() { return connections_; }
     const TQMXConnectionCollection& Connections() const { return connections_; }
+    TQMXAppTypeInfoCollection& ApplicationTypes() { return applicationTypes_; }
+    const TQMXAppTypeInfoCollection& ApplicationTypes() const { return applicationTypes_; }
+    TQMXNetworkInfoCollection& NetworkInfo() { return networkInfo_; }
+    const TQMXNetworkInfoCollection& NetworkInfo() const { return networkInfo_; }
+
+    // Timers and the monotonic clock of every connection, queue and pacer; tests inject their own
+    // before opening connections.
+    void SetTiming(support::TimerFactory timers, support::SteadyClock clock);
+
+    // ---- connections ----
+    const QByteArray& LocalAddress() const { return localAddress_; }
+    // A new address re-activates every connection on it.
+    void SetLocalAddress(const QByteArray& address);
+    bool OpenConnection(int ConnectionID);
+    bool CloseConnection(int ConnectionID);
+    // Opens the connections (TCP ones only when the own application type activates them).
+    void StartScanning();
+    void StopScanning();
+
+    // Writes one message. A record without a sender is new: it is numbered and addressed here; a
+    // record that carries a sender is a resend or a forward and keeps its fields.
+    void Send(int ConnectionId, const QByteArray& SenderNetworkId, TQMXMessageStruc& Msg);
+
+    // ---- peers ----
+    void JoinRemoteHost(TQMXConnectionInfo& connection, const QByteArray& networkId);
+    void LeaveRemoteHost(TQMXConnectionInfo& connection, const QByteArray& networkId);
+    // A new known application of a network entry, with a serial slot per connection.
+    TQMXApplicationDataInfo& AddKnownApplication(TQMXNetworkInfo& entry);
+
+    // ---- routing used by typed sends ----
+    using RouteList = QVarLengthArray<int, 4>;
+    // The connections on which a message of the group goes to the addressee: the send routes of
+    // the own application type whose connection exists and whose receiver type is the type the
+    // addressee is known as. Empty when the own identity, its type or the group's routing is
+    // missing.
+    RouteList RoutesTo(QByteArrayView group, QByteArrayView addressee) const;
+    // Encodes the definition's current part values and sends them on each route, reusing one
+    // record as the routes go.
+    void SendOnRoutes(const RouteList& routes, const TQMXMessageGroupInfo& group,
+                      QByteArrayView trigger, const QByteArray& addressee);
 
     // ---- hooks (raised only when assigned) ----
     TQMXLogEvent OnErrorlog;
@@ -48,6 +101,9 @@ public:
     TqmxGetLogNetworkidEvent OnGetLogNetworkid;
     TQMXNewUdpunicastConnectionEvent OnNewUdpunicastConnection;
     TQMXConnectionProblemEvent OnConnectionProblem;
+    TQMXConnectionError OnConnectionError;
+    // Set in code by the application; not part of the stored configuration.
+    TQMXSocketErrorEvent OnSocketError;
 
     // ---- lookups; each returns null rather than failing ----
     TQMXMessageGroupInfo* MessageGroupByName(QByteArrayView name);
@@ -90,6 +146,13 @@ public:
     // "ERROR : ..." through OnErrorlog, direction 2.
     void ReportError(const QByteArray& text, const QByteArray& sourceAddress = {}) const;
 
+    // ---- raised by the transports ----
+    void ClientAccepted(TQMXConnectionInfo& connection, int client, const QByteArray& address,
+                        int port);
+    void ClientGone(TQMXConnectionInfo& connection, int client, const QByteArray& address,
+                    int port);
+    void RaiseSocketError(int code) const;
+
     FrameFormat Format() const;
     FrameFormat FormatFor(const TQMXConnectionInfo* connection) const;
 
@@ -100,20 +163,71 @@ protected:
                                      bool& TryAgain);
 
 private:
+    friend class TQMXNetworkInfoCollection;
+
+    template <typename Transport> Transport& TransportOf(TQMXConnectionInfo& connection);
+    void OpenMulticast(TQMXConnectionInfo& connection);
+    void OpenTcpServer(TQMXConnectionInfo& connection);
+    bool OpenTcpClient(TQMXConnectionInfo& connection);
+    void OpenUdpUnicast(TQMXConnectionInfo& connection);
+    void OpenSerial(TQMXConnectionInfo& connection);
+    bool WaitForConnect(TQMXConnectionInfo& connection, TcpClientTransport& transport);
+    void LogInternal(const QByteArray& text) const;
+    void CloseTransport(TQMXConnectionInfo& connection);
+
+    void WriteMulticast(TQMXConnectionInfo& w, TQMXMessageStruc& msg);
+    void WriteTcpServer(TQMXConnectionInfo& w, TQMXMessageStruc& msg);
+    void WriteTcpClient(TQMXConnectionInfo& w, TQMXMessageStruc& msg);
+    void WriteUdpUnicast(TQMXConnectionInfo& w, TQMXMessageStruc& msg, bool isNew);
+    void WriteSerial(TQMXConnectionInfo& w, TQMXMessageStruc& msg);
+    // The frame as it goes out: built, then offered to OnBeforeDataOut.
+    QByteArray OutgoingFrame(const TQMXConnectionInfo& w, TQMXMessageStruc& msg,
+                             QByteArray* logged);
+    void LogSent(const TQMXMessageStruc& msg, const QByteArray& frame, bool rawOnly,
+                 const QByteArray& rawAddress);
+
+    TQMXNetworkInfo* OwnEntry();
+    const TQMXNetworkInfo* OwnEntry() const;
+    const TQMXapptypeInfo* OwnApplicationType() const;
+    void StartJoinTimer(TQMXConnectionInfo& connection);
+    void JoinTimedOut(int connectionId);
+    void SendInternal(TQMXConnectionInfo& connection, const QByteArray& trigger,
+                      const QByteArray& destination, const QByteArray& body);
+    void ReceiveJoin(TQMXConnectionInfo& connection, TQMXMessageStruc& msg);
+    void ReceiveJoinAnswer(TQMXConnectionInfo& connection, TQMXMessageStruc& msg);
+    void ReceiveLeave(TQMXConnectionInfo& connection, TQMXMessageStruc& msg);
+    void ResetSerialsOf(const QByteArray& networkId);
+    void LearnSender(TQMXMessageStruc& msg);
+    void LinkKnownApplication(bool unlink, const QByteArray& own, const QByteArray& otherType,
+                              const QByteArray& other);
+    void LinkOn(int connectionId, bool unlink, const QByteArray& own, const QByteArray& other,
+                const TQMXApplicationDataInfo& application);
+    // The sender of a frame in the plain layout, which carries no network ids.
+    QByteArray SenderOf(const TQMXConnectionInfo& connection, const QByteArray& sourceAddress,
+                        int sourcePort);
+    // A joining peer names itself in the body; an entry known only by its address takes it.
+    void NameJoiningSender(TQMXMessageStruc& msg, const QByteArray& sourceAddress);
+
     void DatagramIn(TQMXConnectionInfo& connection, QByteArray datagram,
                     const QByteArray& sourceAddress, int sourcePort, const char* handler);
     void CutAndDispatch(TQMXConnectionInfo& connection, const CutFrames& cut,
                         const QByteArray& sourceAddress, int sourcePort, const char* handler);
     void ProcessInternalProtocol(TQMXConnectionInfo& connection, TQMXMessageStruc& msg);
     bool AcceptForDelivery(TQMXConnectionInfo& connection, TQMXMessageStruc& msg);
-    QByteArray SenderOfAddress(const QByteArray& sourceAddress) const;
     void DeliverToDefinition(TQMXMessageGroupInfo& group, const TQMXMessageStruc& msg,
                              const QByteArray& sourceAddress, int sourcePort);
 
     std::unique_ptr<TQMXMessageGroupCollection> groups_;
     char delimiter_ = '\0';
-    TQMXConnectionCollection connections_;
     FrameErrorSink frameErrorSink_;
+    TQMXAppTypeInfoCollection applicationTypes_;
+    TQMXNetworkInfoCollection networkInfo_;
+    QByteArray localAddress_;
+    support::TimerFactory timers_;
+    support::SteadyClock clock_;
+    std::unique_ptr<MulticastPacer> pacer_;
+    // Declared last so it is destroyed first: the sockets go before anything their events reach.
+    TQMXConnectionCollection connections_;
 };
 
 } // namespace farbidder::messaging

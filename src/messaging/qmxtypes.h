@@ -84,4 +84,8 @@ using TQMXNewUdpunicastConnectionEvent = std::function<void(
 using TQMXConnectionProblemEvent =
     std::function<void(int Connectionid, const QByteArray& ProblemNetworkid, bool& TryAgain)>;
 
+using TQMXConnectionError = std::function<void(int AconnectionId)>;
+
+using TQMXSocketErrorEvent = std::function<void(const QByteArray& text)>;
+
 } // namespace farbidder::messaging

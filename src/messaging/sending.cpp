@@ -1,0 +1,267 @@
+// Send: numbering a new message, and writing it on each kind of connection.
+#include "messaging/bodycodec.h"
+#include "messaging/errortext.h"
+#include "messaging/messagemanager.h"
+#include "messaging/multicastpacer.h"
+#include "messaging/transports.h"
+
+namespace farbidder::messaging {
+
+namespace {
+
+const QByteArray kAll = QByteArrayLiteral("ALL");
+
+// Bytes a log line can show as they are; everything else as "#" and its decimal value.
+QByteArray Printable(QByteArrayView bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        if (c == ' ' || (c >= '0' && c <= 'z'))
+            out += c;
+        else
+            out += '#' + QByteArray::number(static_cast<uchar>(c));
+    }
+    return out;
+}
+
+// The excluded ids travel as one text; any of ";", "," or a blank separates them.
+bool IsExcluded(const QByteArray& excluded, const QByteArray& networkId)
+{
+    for (const QByteArray& id : excluded.split(';')) {
+        for (const QByteArray& part : id.split(',')) {
+            for (const QByteArray& token : part.split(' ')) {
+                if (!token.isEmpty() && token.compare(networkId, Qt::CaseInsensitive) == 0)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+QByteArray WithCr(QByteArray frame)
+{
+    frame += wire::CR;
+    return frame;
+}
+
+} // namespace
+
+void TQMXMessageManager::Send(int ConnectionId, const QByteArray& SenderNetworkId,
+                              TQMXMessageStruc& Msg)
+{
+    TQMXConnectionInfo* c = connections_.ConnectionById(ConnectionId);
+    if (!c) {
+        ReportError("ERROR : Connection = nil Module : QMXMessageManager!  //  Procedure : "
+                    "TQMXMessageManager.Send(MemberId,ConnectionId,ClientConnectionId,Msg) , "
+                    "msg = " +
+                    Msg.Trigger + delimiter_ + Msg.Body);
+        return;
+    }
+    const auto failure = [&](const QByteArray& what) {
+        return "ERROR : " + what +
+               " Module : QMXMessageManager!  //  Procedure : TQMXMessageManager.Send(" +
+               QByteArray::number(ConnectionId) + "," + Msg.Trigger + ";" + Printable(Msg.Body) +
+               ")";
+    };
+    if (Msg.Trigger.isEmpty()) {
+        ReportError(failure(QByteArrayLiteral("message without trigger")));
+        return;
+    }
+    if (Msg.DestinationNetworkId.isEmpty())
+        Msg.DestinationNetworkId = c->HostNetworkId;
+    Msg.PeerPort = c->NetworkPort;
+    Msg.ConnectionId = ConnectionId;
+    TQMXConnectionInfo& w = *c;
+
+    const bool isNew = Msg.SenderNetworkId.isEmpty();
+    if (isNew) {
+        Msg.RemoteConnectionId = w.ConnectionID;
+        Msg.Flags = static_cast<quint8>((UseCompression ? 1 : 0) | (UseEncryption ? 2 : 0));
+        Msg.SenderNetworkId = SenderNetworkId;
+        TQMXRemoteHostInfo* host = w.RemoteHosts.ByNetworkId(Msg.DestinationNetworkId);
+        if (!host) {
+            host = &w.RemoteHosts.Add();
+            host->RemoteHostNetworkID = Msg.DestinationNetworkId;
+        }
+        if (!IsInternalTrigger(Msg.Trigger))
+            Msg.SerialNumber = w.ConnectionType == TQMXConnectiontype::ctMultiCast
+                                   ? w.NextMulticastSerial()
+                                   : host->GetNextGlobalSerialnumber();
+        Msg.Priority = 0;
+        Msg.MessageSerial = 0;
+    }
+
+    try {
+        switch (w.ConnectionType) {
+        case TQMXConnectiontype::ctMultiCast:
+            WriteMulticast(w, Msg);
+            break;
+        case TQMXConnectiontype::ctTCPServer:
+            WriteTcpServer(w, Msg);
+            break;
+        case TQMXConnectiontype::ctTCPClient:
+            WriteTcpClient(w, Msg);
+            break;
+        case TQMXConnectiontype::ctUDPUnicast:
+            WriteUdpUnicast(w, Msg, isNew);
+            break;
+        case TQMXConnectiontype::ctSerial:
+            WriteSerial(w, Msg);
+            break;
+        }
+    } catch (const std::exception& e) {
+        ReportError(failure(QByteArray(e.what())));
+    }
+}
+
+QByteArray TQMXMessageManager::OutgoingFrame(const TQMXConnectionInfo& w, TQMXMessageStruc& msg,
+                                             QByteArray* logged)
+{
+    *logged = BuildFrame(msg);
+    QByteArray out = *logged;
+    if (OnBeforeDataOut)
+        OnBeforeDataOut(w.ConnectionID, msg, out);
+    return out;
+}
+
+void TQMXMessageManager::LogSent(const TQMXMessageStruc& msg, const QByteArray& frame, bool rawOnly,
+                                 const QByteArray& rawAddress)
+{
+    if (OnRawdataLog)
+        OnRawdataLog(TQMXDataDirection::Sent,
+                     rawAddress.isEmpty() ? msg.DestinationNetworkId : rawAddress, msg.PeerPort,
+                     frame);
+    if (rawOnly)
+        return;
+    if (OnProcesseddataLog)
+        OnProcesseddataLog(TQMXDataDirection::Sent, msg.DestinationNetworkId, msg.PeerPort,
+                           msg.Trigger + delimiter_ + msg.Body);
+    if (!UseUserLevelLogEvent)
+        return;
+    const TQMXMessagesCollectionItem* definition = FindMessageInGroups(msg.Trigger);
+    if (definition && definition->OnUserLevelLog && !definition->UserLevelLogMessage().isEmpty())
+        definition->OnUserLevelLog(msg.DestinationNetworkId, TQMXDataDirection::Sent,
+                                   FillUserLevelTemplate(*definition));
+}
+
+void TQMXMessageManager::WriteMulticast(TQMXConnectionInfo& w, TQMXMessageStruc& msg)
+{
+    QByteArray group;
+    if (TQMXNetworkInfo* senderEntry = networkInfo_.ByNetworkid(msg.SenderNetworkId)) {
+        const bool toAll = msg.DestinationNetworkId == kAll;
+        if (const TQMXApplicationDataInfo* app = senderEntry->ApplicationByNetworkId(
+                toAll ? msg.SenderNetworkId : msg.DestinationNetworkId)) {
+            group = app->MultiCastAddress;
+            if (!toAll && Protocolstructure != TQMXProtocolstructure::psMarvo)
+                msg.DestinationNetworkId = kAll;
+        }
+    }
+    msg.PeerAddress = group;
+    // Without a group there is nowhere to send to.
+    if (group.isEmpty())
+        return;
+    QByteArray logged;
+    const QByteArray out = OutgoingFrame(w, msg, &logged);
+    pacer_->Submit([this, id = w.ConnectionID, out, group] {
+        const TQMXConnectionInfo* c = connections_.ConnectionById(id);
+        auto* transport = c ? dynamic_cast<MulticastTransport*>(c->Transport.get()) : nullptr;
+        if (transport && transport->IsActive())
+            transport->SendDatagram(out, group);
+    });
+    LogSent(msg, logged, false, {});
+}
+
+void TQMXMessageManager::WriteTcpServer(TQMXConnectionInfo& w, TQMXMessageStruc& msg)
+{
+    auto* transport = dynamic_cast<TcpServerTransport*>(w.Transport.get());
+    if (!transport)
+        return;
+    msg.PeerAddress = transport->LocalAddress();
+    const TQMXRemoteHostInfo* host = w.RemoteHosts.ByNetworkId(msg.DestinationNetworkId);
+    if (!host)
+        return;
+    const TQMXClientConnectionInfo* client =
+        w.AcceptedClients.ByNetworkId(msg.DestinationNetworkId);
+    if (!client)
+        client = w.AcceptedClients.ByNetworkId(host->RemoteHostAddress + '_' +
+                                               QByteArray::number(host->RemoteHostPort));
+    if (!client)
+        client = w.AcceptedClients.FirstWithAddress(host->RemoteHostAddress);
+    if (!client)
+        return;
+    QByteArray logged;
+    const QByteArray out = OutgoingFrame(w, msg, &logged);
+    // The socket keeps what the peer has not taken yet, so a frame is never cut short.
+    if (!transport->Write(client->ClientConnectionID, WithCr(out)))
+        ReportError("ERROR : write failed sending " + Printable(msg.Trigger + ';' + msg.Body) +
+                    ")");
+    LogSent(msg, logged, false, {});
+}
+
+void TQMXMessageManager::WriteTcpClient(TQMXConnectionInfo& w, TQMXMessageStruc& msg)
+{
+    auto* transport = dynamic_cast<TcpClientTransport*>(w.Transport.get());
+    if (!transport)
+        return;
+    if (!transport->IsConnected() && !transport->IsConnecting() && !w.NetworkAddress.isEmpty()) {
+        transport->RemoteAddress = w.NetworkAddress;
+        transport->StartConnect(w.NetworkInterface);
+    }
+    msg.PeerAddress = transport->LocalAddress();
+    if (!transport->IsConnected())
+        return;
+    QByteArray logged;
+    const QByteArray out = OutgoingFrame(w, msg, &logged);
+    if (!transport->Write(WithCr(out)))
+        ReportError("ERROR : " + transport->Socket().errorString().toLatin1() + " sending " +
+                    Printable(msg.Trigger + ';' + msg.Body) + ")");
+    LogSent(msg, logged, false, {});
+}
+
+void TQMXMessageManager::WriteUdpUnicast(TQMXConnectionInfo& w, TQMXMessageStruc& msg, bool isNew)
+{
+    auto* transport = dynamic_cast<UdpUnicastTransport*>(w.Transport.get());
+    if (!transport)
+        return;
+    if (msg.PeerAddress.isEmpty())
+        msg.PeerAddress = localAddress_;
+    const auto writeTo = [&](const QByteArray& address) {
+        QByteArray logged;
+        const QByteArray out = OutgoingFrame(w, msg, &logged);
+        if (transport->SendDatagram(out, address, w.NetworkPort))
+            LogSent(msg, logged, !isNew, isNew ? QByteArray() : address);
+    };
+
+    TQMXNetworkInfo* senderEntry = networkInfo_.ByNetworkid(msg.SenderNetworkId);
+    if (msg.DestinationNetworkId != kAll) {
+        const TQMXApplicationDataInfo* app =
+            senderEntry ? senderEntry->ApplicationByNetworkId(msg.DestinationNetworkId) : nullptr;
+        // An addressee we do not know is dropped without a word.
+        if (app && !app->IpAddress.isEmpty())
+            writeTo(app->IpAddress);
+        return;
+    }
+    const TQMXClientConnectionInfo* client = w.ClientConnections.ByNetworkId(msg.SenderNetworkId);
+    if (!client)
+        return;
+    for (const TQMXRemoteHostInfo* host : client->JoinedRemoteHosts.Snapshot()) {
+        if (!IsExcluded(msg.ExcludedNetworkIds, host->RemoteHostNetworkID))
+            writeTo(host->RemoteHostAddress);
+    }
+}
+
+void TQMXMessageManager::WriteSerial(TQMXConnectionInfo& w, TQMXMessageStruc& msg)
+{
+    auto* transport = dynamic_cast<SerialTransport*>(w.Transport.get());
+    if (!transport || !transport->IsOpen())
+        return;
+    msg.PeerAddress = QByteArrayLiteral("SERIAL");
+    msg.PeerPort = w.Comport;
+    QByteArray logged;
+    const QByteArray out = OutgoingFrame(w, msg, &logged);
+    if (transport->Write(out))
+        LogSent(msg, logged, false, {});
+}
+
+} // namespace farbidder::messaging
