@@ -1,0 +1,41 @@
+#include "protocol/hallrouting.h"
+
+namespace farbidder::protocol {
+
+namespace {
+
+constexpr std::string_view kZaVuze = "ZaVuze";
+
+constexpr ConnectionSpec kConnections[] = {
+    {0, kZaVuze, messaging::TQMXConnectiontype::ctMultiCast, 8350},
+};
+
+// clang-format off
+constexpr RoutingRow kApplicationTypes[] = {
+    AppType("LocalBuyer"),
+    Activates(kZaVuze, "Clock"),
+
+    AppType("Clock"),
+    Activates(kZaVuze, "Clock"),
+    Routes("zaalberichten"), SendTo("Clock", kZaVuze),
+};
+// clang-format on
+
+} // namespace
+
+QByteArray LocalApplicationTypeName(TLocalApplicationType type)
+{
+    return TypeNameAt(kApplicationTypes, static_cast<int>(type));
+}
+
+std::span<const ConnectionSpec> HallConnections()
+{
+    return kConnections;
+}
+
+std::span<const RoutingRow> HallApplicationTypes()
+{
+    return kApplicationTypes;
+}
+
+} // namespace farbidder::protocol
