@@ -27,13 +27,15 @@ public:
     QStringList Log;
 };
 
-// A server that greets clients and then never answers anything: the line that went quiet.
+// A server that answers a client's hello with the given bytes (a welcome unless told otherwise)
+// and then never answers anything: the line that went quiet, or a server gone wrong.
 class SilentServer {
 public:
-    explicit SilentServer(const QString& address);
+    explicit SilentServer(const QString& address, QByteArray greeting = {});
     QString Address;
 
 private:
+    QByteArray greeting_;
     QTcpServer server_;
     std::vector<std::unique_ptr<QTcpSocket>> clients_;
 };

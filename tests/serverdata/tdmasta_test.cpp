@@ -1,6 +1,7 @@
 #include "common/eventloop.h"
 #include "common/faketimer.h"
 #include "serverdata/astaerror.h"
+#include "serverdata/codec.h"
 #include "serverdata/datamodreportasta.h"
 #include "serverdata/hallfixture.h"
 
@@ -92,6 +93,50 @@ TEST(TdmAsta, UnknownDatasetIsAnErrorOfTheDataset)
     EXPECT_FALSE(module.spgetbuttoninfo.Active());
     EXPECT_TRUE(module.spgetbuttoninfo.LastError().contains(u"is not known"_s));
     EXPECT_TRUE(module.AstaConnection.Active()) << "one refused request keeps the connection";
+}
+
+TEST(TdmAsta, ServerBreakingTheProtocolEndsTheConnectionWithAClearError)
+{
+    using namespace serverdata;
+    const QByteArray welcome = EncodeFrame({0, TWelcome{}});
+    const struct {
+        const char* name;
+        QByteArray greeting;
+        const char* error;
+    } cases[] = {
+        {"huge length", QByteArray(4, '\xFF'), "sent a bad frame: frame length 4294967295"},
+        {"garbage body", QByteArray("\0\0\0\2\x42\x42", 6), "sent a malformed message"},
+        {"other version", EncodeFrame({0, TWelcome{2, "future"}}), "speaks protocol version 2"},
+        {"refused", EncodeFrame({0, TErrorReply{errorcode::Malformed, "go away"}}),
+         "refused the connection: go away"},
+        {"second welcome", welcome + welcome, "sent an unexpected welcome"},
+    };
+    int port = 20;
+    for (const auto& c : cases) {
+        SilentServer server(u"127.0.8.%1"_s.arg(port--), c.greeting);
+        TdmAsta module;
+        module.AstaConnection.SetAddress(server.Address);
+        module.AstaConnection.SetActive(true);
+        ASSERT_TRUE(waitUntil([&] { return !module.AstaConnection.LastError().isEmpty(); }))
+            << c.name;
+        EXPECT_FALSE(module.AstaConnection.Active()) << c.name;
+        EXPECT_TRUE(module.AstaConnection.LastError().contains(QLatin1String(c.error)))
+            << c.name << ": " << module.AstaConnection.LastError().toStdString();
+    }
+}
+
+TEST(TdmAsta, ConnectionThatCannotBeMadeSaysWhereItFailed)
+{
+    TdmAsta module;
+    int changes = 0;
+    module.AstaConnection.OnActiveChange = [&] { ++changes; };
+    module.AstaConnection.SetAddress(u"127.0.8.16"_s);
+    module.AstaConnection.SetActive(true);
+    ASSERT_TRUE(waitUntil([&] { return !module.AstaConnection.LastError().isEmpty(); }));
+    EXPECT_TRUE(module.AstaConnection.LastError().startsWith(u"data server 127.0.8.16:9000: "_s))
+        << module.AstaConnection.LastError().toStdString();
+    EXPECT_FALSE(module.AstaConnection.Active());
+    EXPECT_EQ(changes, 1);
 }
 
 TEST(TdmAsta, KeepAliveIsAnsweredByTheServer)
