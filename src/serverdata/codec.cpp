@@ -85,12 +85,9 @@ public:
         Put(welcome.Version);
         Text(welcome.ServerName);
     }
-    void Write(const TCodedMessage& coded)
-    {
-        Put(coded.Number);
-        Text(coded.Text);
-    }
-    void Write(const TCodedReply& coded)
+    template <typename Coded>
+    requires std::is_same_v<Coded, TCodedMessage> || std::is_same_v<Coded, TCodedReply>
+    void Write(const Coded& coded)
     {
         Put(coded.Number);
         Text(coded.Text);

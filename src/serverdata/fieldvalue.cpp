@@ -16,6 +16,17 @@ EAstaError NotA(const QString& what, const QString& text)
     return EAstaError(u"'%1' is not a valid %2"_s.arg(text, what));
 }
 
+// A number written in a string value, or EAstaError.
+template <typename ToNumber>
+auto Parse(const TFieldValue& value, ToNumber toNumber, const QString& what)
+{
+    bool ok = false;
+    const auto number = toNumber(value.RawString().trimmed(), &ok);
+    if (!ok)
+        throw NotA(what, value.AsString());
+    return number;
+}
+
 } // namespace
 
 QString FieldTypeName(TFieldType type)
@@ -57,13 +68,10 @@ qint64 TFieldValue::AsInteger() const
     switch (Type()) {
     case TFieldType::Null:
         return 0;
-    case TFieldType::String: {
-        bool ok = false;
-        const qint64 value = RawString().trimmed().toLongLong(&ok);
-        if (!ok)
-            throw NotA(u"integer"_s, AsString());
-        return value;
-    }
+    case TFieldType::String:
+        return Parse(
+            *this, [](const QByteArray& text, bool* ok) { return text.toLongLong(ok); },
+            u"integer"_s);
     case TFieldType::Integer:
         return RawInteger();
     case TFieldType::Boolean:
@@ -107,13 +115,10 @@ double TFieldValue::AsFloat() const
     switch (Type()) {
     case TFieldType::Null:
         return 0.0;
-    case TFieldType::String: {
-        bool ok = false;
-        const double value = RawString().trimmed().toDouble(&ok);
-        if (!ok)
-            throw NotA(u"floating point value"_s, AsString());
-        return value;
-    }
+    case TFieldType::String:
+        return Parse(
+            *this, [](const QByteArray& text, bool* ok) { return text.toDouble(ok); },
+            u"floating point value"_s);
     case TFieldType::Integer:
         return static_cast<double>(RawInteger());
     case TFieldType::Boolean:

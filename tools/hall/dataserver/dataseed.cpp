@@ -26,30 +26,15 @@ public:
 
     void Text(const QString& key, QString& out, bool required = false)
     {
-        if (const QJsonValue value = Member(key, required); !value.isUndefined()) {
-            if (value.isString())
-                out = value.toString();
-            else
-                Fail(key, u"must be a text"_s);
-        }
+        Typed(key, out, &QJsonValue::isString, u"must be a text"_s, required);
     }
     void Flag(const QString& key, bool& out)
     {
-        if (const QJsonValue value = Member(key, false); !value.isUndefined()) {
-            if (value.isBool())
-                out = value.toBool();
-            else
-                Fail(key, u"must be true or false"_s);
-        }
+        Typed(key, out, &QJsonValue::isBool, u"must be true or false"_s);
     }
     void Number(const QString& key, double& out)
     {
-        if (const QJsonValue value = Member(key, false); !value.isUndefined()) {
-            if (value.isDouble())
-                out = value.toDouble();
-            else
-                Fail(key, u"must be a number"_s);
-        }
+        Typed(key, out, &QJsonValue::isDouble, u"must be a number"_s);
     }
     void Integer(const QString& key, int& out)
     {
@@ -84,6 +69,17 @@ public:
     }
 
 private:
+    template <typename T>
+    void Typed(const QString& key, T& out, bool (QJsonValue::*isType)() const,
+               const QString& problem, bool required = false)
+    {
+        if (const QJsonValue value = Member(key, required); !value.isUndefined()) {
+            if ((value.*isType)())
+                out = qvariant_cast<T>(value.toVariant());
+            else
+                Fail(key, problem);
+        }
+    }
     QJsonValue Member(const QString& key, bool required)
     {
         const QJsonValue value = object_.value(key);
