@@ -49,6 +49,7 @@ TEST_F(SeedFile, BadFilesNameTheirProblem)
         {"{", "not JSON"},
         {"[]", "top level must be an object"},
         {R"({"buyers": []})", "listBaseUrl is missing"},
+        {R"({"listBaseUrl": "u", "buyers": [7]})", "buyers[0] must be an object"},
         {R"({"listBaseUrl": "u", "buyers": [{"buyCode": "1", "authorised": true}]})",
          "buyers[0].authorised is not a known key"},
         {R"({"listBaseUrl": "u", "buyers": [{"buyCode": "1", "freeCredit": "lots"}]})",

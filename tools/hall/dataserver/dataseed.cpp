@@ -99,11 +99,20 @@ private:
     QString& error_;
 };
 
-QJsonObject ObjectAt(const QJsonArray& array, qsizetype index, const QString& place, QString& error)
+// Reads every object of a list with readOne(reader) -> item, stopping at the first problem.
+template <typename Item, typename ReadOne>
+QList<Item> ReadList(const QJsonArray& array, const QString& name, QString& error, ReadOne readOne)
 {
-    if (!array.at(index).isObject() && error.isEmpty())
-        error = u"%1 must be an object"_s.arg(place);
-    return array.at(index).toObject();
+    QList<Item> items;
+    for (qsizetype i = 0; i < array.size() && error.isEmpty(); ++i) {
+        const QString place = u"%1[%2]"_s.arg(name).arg(i);
+        if (!array.at(i).isObject())
+            error = u"%1 must be an object"_s.arg(place);
+        const QJsonObject object = array.at(i).toObject();
+        ObjectReader in(object, place, error);
+        items.append(readOne(in));
+    }
+    return items;
 }
 
 void ReadSeed(const QJsonObject& root, TDataSeed& seed, QString& error)
@@ -113,10 +122,7 @@ void ReadSeed(const QJsonObject& root, TDataSeed& seed, QString& error)
     const QJsonArray buyers = top.Array(u"buyers"_s);
     const QJsonArray limits = top.Array(u"buyLimits"_s);
     top.NoOthers({u"listBaseUrl"_s, u"buyers"_s, u"buyLimits"_s});
-    for (qsizetype i = 0; i < buyers.size() && error.isEmpty(); ++i) {
-        const QString place = u"buyers[%1]"_s.arg(i);
-        const QJsonObject object = ObjectAt(buyers, i, place, error);
-        ObjectReader in(object, place, error);
+    seed.Buyers = ReadList<TSeedBuyer>(buyers, u"buyers"_s, error, [](ObjectReader& in) {
         TSeedBuyer buyer;
         in.Text(u"buyCode"_s, buyer.BuyCode, true);
         in.Text(u"nameShort"_s, buyer.NameShort);
@@ -126,12 +132,9 @@ void ReadSeed(const QJsonObject& root, TDataSeed& seed, QString& error)
         in.Number(u"freeCredit"_s, buyer.FreeCredit);
         in.NoOthers({u"buyCode"_s, u"nameShort"_s, u"limitOnSpecies"_s, u"authorized"_s,
                      u"limitActive"_s, u"freeCredit"_s});
-        seed.Buyers.append(buyer);
-    }
-    for (qsizetype i = 0; i < limits.size() && error.isEmpty(); ++i) {
-        const QString place = u"buyLimits[%1]"_s.arg(i);
-        const QJsonObject object = ObjectAt(limits, i, place, error);
-        ObjectReader in(object, place, error);
+        return buyer;
+    });
+    seed.BuyLimits = ReadList<TSeedBuyLimit>(limits, u"buyLimits"_s, error, [](ObjectReader& in) {
         TSeedBuyLimit limit;
         in.Text(u"buyCode"_s, limit.BuyCode, true);
         in.Integer(u"type"_s, limit.Type);
@@ -139,8 +142,8 @@ void ReadSeed(const QJsonObject& root, TDataSeed& seed, QString& error)
         in.Time(u"from"_s, limit.From);
         in.Time(u"till"_s, limit.Till);
         in.NoOthers({u"buyCode"_s, u"type"_s, u"speciesCode"_s, u"from"_s, u"till"_s});
-        seed.BuyLimits.append(limit);
-    }
+        return limit;
+    });
 }
 
 } // namespace
