@@ -1,6 +1,7 @@
 #include "engine/omhoogdraaiengine.h"
 
 #include "engine/buykeyvalues.h"
+#include "engine/manageroutlet.h"
 #include "engine/omhoogdraaigroup.h"
 #include "engine/partaccess.h"
 #include "engine/precisetimer.h"
@@ -60,6 +61,7 @@ void TOmhoogDraaiEngine::LinkMessageManager(messaging::TQMXMessageManager& manag
         SetDrukToets(TBuyKeyValues::SpaceBar);
     }
     manager_ = &manager;
+    outlet_ = std::make_unique<TManagerOutlet>(manager);
     RegisterOmhoogDraaiGroup(manager, [this](int, const QByteArray&, const QByteArray&,
                                              messaging::TQMXMessagePartsCollection& parts,
                                              const QByteArray& triggerName, const QByteArray&,
@@ -118,16 +120,47 @@ void TOmhoogDraaiEngine::SetOnOmhoogdraaiWinnaar(TOnOmhoogdraaiWinnaar handler)
         priceChangeHeld_ = true;
 }
 
-void TOmhoogDraaiEngine::SendGroupMessage(QByteArrayView triggerName,
-                                          const std::function<void(Parts&)>& fill)
+messaging::TQMXMessageManager& TOmhoogDraaiEngine::Manager() const
 {
     if (!manager_)
         throw std::logic_error("Message Manager not assigned!");
+    return *manager_;
+}
+
+void TOmhoogDraaiEngine::AddGatewayRoute(int connectionId, QByteArrayView applicationType,
+                                         QByteArrayView destinationApplicationType)
+{
+    messaging::TQMXMessageManager& manager = Manager();
+    const messaging::TQMXConnectionInfo* connection =
+        manager.Connections().ConnectionById(connectionId);
+    messaging::TQMXapptypeInfo* type = manager.ApplicationTypes().ByName(applicationType);
+    if (!connection || !type)
+        return;
+    messaging::TQMXMessageRoutingInfo* routing = type->RoutingOf(OmhoogDraaiGroupName);
+    if (!routing) {
+        routing = &type->MessageRouting.emplace_back();
+        routing->MessageGroup = QByteArray(OmhoogDraaiGroupName);
+    }
+    const messaging::TQMXSEndRouteInfo route{destinationApplicationType.toByteArray(),
+                                             connection->Name()};
+    const bool known = std::any_of(routing->SendRoutes.begin(), routing->SendRoutes.end(),
+                                   [&](const auto& existing) {
+                                       return existing.ApplicationType == route.ApplicationType &&
+                                              existing.ConnectionName == route.ConnectionName;
+                                   });
+    if (!known)
+        routing->SendRoutes.push_back(route);
+}
+
+void TOmhoogDraaiEngine::SendGroupMessage(QByteArrayView triggerName,
+                                          const std::function<void(Parts&)>& fill)
+{
+    messaging::TQMXMessageManager& manager = Manager();
     messaging::TQMXMessageGroupInfo* group =
-        manager_->MessageGroupByName(QByteArrayView(OmhoogDraaiGroupName));
+        manager.MessageGroupByName(QByteArrayView(OmhoogDraaiGroupName));
     if (!group || !outlet_)
         return;
-    const QByteArray own = manager_->MasterNetworkId;
+    const QByteArray own = manager.MasterNetworkId;
     outlet_->Send(*group, triggerName, GatewayClusterID,
                   [&](messaging::TQMXMessagesCollectionItem& message) {
                       PutText(message.messageparts, "SenderID", own);

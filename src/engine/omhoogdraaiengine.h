@@ -45,9 +45,13 @@ public:
     // frame into the engine log.
     void LinkMessageManager(messaging::TQMXMessageManager& manager, int role,
                             const QByteArray& auction);
-    // Messages go to this outlet instead of along the manager's routes.
+    // Messages go to this outlet instead of along the manager's routes (set by the link).
     void SetOutlet(std::unique_ptr<IGroupOutlet> outlet) { outlet_ = std::move(outlet); }
     void RequestCurrentLot();
+    // Sends the group from the application type over the connection to the destination type,
+    // once the connection to the gateway exists.
+    void AddGatewayRoute(int connectionId, QByteArrayView applicationType,
+                         QByteArrayView destinationApplicationType);
 
     // ---- the local clock ----
     void StartClock();
@@ -144,6 +148,7 @@ private:
     using Parts = messaging::TQMXMessagePartsCollection;
 
     void ReceiveGroupMessage(const Parts& parts, const QByteArray& triggerName);
+    messaging::TQMXMessageManager& Manager() const;
     void SendGroupMessage(QByteArrayView trigger, const std::function<void(Parts&)>& fill);
     void SendConfirmation(int buttonPress, int releaseTime, bool initieleKoop, int totalBuyers);
     int MillisecondsSinceLastStep() const;

@@ -1,0 +1,184 @@
+// The engine against a gateway engine over real loopback TCP: statuses come in through the
+// manager's receive dispatch and confirmations go out along the route the engine adds.
+#include "common/eventloop.h"
+#include "common/faketimer.h"
+#include "engine/buykeyvalues.h"
+#include "engine/omhoogdraaiengine.h"
+#include "engine/omhoogdraaigroup.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace farbidder::test {
+namespace {
+
+using namespace engine;
+using namespace messaging;
+using Parts = std::map<QByteArray, QByteArray>;
+
+constexpr int kGatewayPort = 8528;
+constexpr int kGatewayConnection = 2;
+
+void Identify(TQMXMessageManager& manager, const QByteArray& id, const QByteArray& type)
+{
+    manager.Protocolstructure = TQMXProtocolstructure::psMarvo;
+    manager.SetMessageDelimiter(';');
+    manager.MasterNetworkId = id;
+    TQMXNetworkInfo& own = manager.NetworkInfo().Add();
+    own.Networkid = id;
+    own.Applicationtype = type;
+    for (const char* t : {"GEngine", "InternetBuyer"})
+        own.OtherApplicationLocations.push_back({t, {}, 0});
+}
+
+// The gateway engine's side: a TCP server that sends the group to off-site buyers and records
+// what they send back.
+struct Gateway {
+    explicit Gateway(const QByteArray& address)
+    {
+        Identify(manager, "2201GE01", "GEngine");
+        TQMXapptypeInfo& type = manager.ApplicationTypes().Add();
+        type.Name = "GEngine";
+        type.MessageRouting.push_back({OmhoogDraaiGroupName, {{"InternetBuyer", "Link"}}, {}});
+        TQMXConnectionInfo& link = manager.Connections().Add();
+        link.SetName("Link");
+        link.ConnectionID = 1;
+        link.ConnectionType = TQMXConnectiontype::ctTCPServer;
+        link.NetworkAddress = address;
+        link.NetworkInterface = address;
+        link.NetworkPort = kGatewayPort;
+        RegisterOmhoogDraaiGroup(manager,
+                                 [this](int, const QByteArray& sender, const QByteArray&,
+                                        TQMXMessagePartsCollection& parts,
+                                        const QByteArray& trigger, const QByteArray&, int) {
+                                     Parts values{{"<trigger>", trigger}, {"<sender>", sender}};
+                                     for (const auto& part : parts)
+                                         values.emplace(part->name(), part->Value);
+                                     received.append(values);
+                                 });
+    }
+
+    bool Send(const char* trigger, const QByteArray& addressee, const Parts& values)
+    {
+        const auto routes = manager.RoutesTo(OmhoogDraaiGroupName, addressee);
+        TQMXMessageGroupInfo* group = manager.MessageGroupByName(OmhoogDraaiGroupName);
+        TQMXMessagesCollectionItem* message =
+            TQMXMessageManager::FindMessageByTrigger(group, trigger);
+        for (const auto& part : message->messageparts)
+            part->Value = values.count(part->name()) ? values.at(part->name()) : QByteArray("0");
+        manager.SendOnRoutes(routes, *group, trigger, addressee);
+        return !routes.isEmpty();
+    }
+
+    TQMXMessageManager manager;
+    QList<Parts> received;
+};
+
+class GatewayTest : public ::testing::Test {
+protected:
+    // Addresses distinct per test, so the tests run in parallel on the one gateway port.
+    void Connect(const QByteArray& gatewayAddress, const QByteArray& buyerAddress)
+    {
+        gateway_ = std::make_unique<Gateway>(gatewayAddress);
+        ASSERT_TRUE(gateway_->manager.OpenConnection(1));
+
+        Identify(buyer_, "BUYER7", "InternetBuyer");
+        TQMXapptypeInfo& type = buyer_.ApplicationTypes().Add();
+        type.Name = "InternetBuyer";
+        type.ActivateTheseConnections.push_back({"GatewayCon", "GEngine"});
+        TQMXConnectionInfo& con = buyer_.Connections().Add();
+        con.SetName("GatewayCon");
+        con.ConnectionID = kGatewayConnection;
+        con.ConnectionType = TQMXConnectiontype::ctTCPClient;
+        con.NetworkAddress = gatewayAddress;
+        con.NetworkInterface = buyerAddress;
+        con.NetworkPort = kGatewayPort;
+        con.ConnectionTimeout = 5000;
+
+        BuyKeyValues() = {};
+        TEngineEnvironment environment = TEngineEnvironment::System();
+        environment.LogDirectory = logs_.path();
+        environment.StepTimers = stepTimers_.Factory();
+        environment.Ticks = [this] { return now_; };
+        engine_ = std::make_unique<TOmhoogDraaiEngine>(environment);
+        engine_->LinkMessageManager(buyer_, TOmhoogDraaiEngine::OffSiteBuyerRole, "TAV");
+        engine_->AddGatewayRoute(kGatewayConnection, "InternetBuyer", "GEngine");
+        engine_->AddGatewayRoute(kGatewayConnection, "InternetBuyer", "GEngine");
+
+        buyer_.NetworkInfo().RegisterApplication("BUYER7", "GEngine", "2201GE01", gatewayAddress,
+                                                 {}, 0, 0);
+        buyer_.NetworkInfo().LinkApplication(false, "BUYER7", "GEngine", "2201GE01");
+        ASSERT_TRUE(waitUntil([&] { return buyer_.LocalAddress() == buyerAddress; }));
+        gateway_->manager.NetworkInfo().RegisterApplication("2201GE01", "InternetBuyer", "BUYER7",
+                                                            buyerAddress, {}, 0, 0);
+    }
+
+    void SendStatus(const char* mode, const char* direction, const char* price)
+    {
+        ASSERT_TRUE(gateway_->Send(trigger::Status, "BUYER7",
+                                   {{"SenderID", "2201GE01"},
+                                    {"Auction", "TAV"},
+                                    {"LotNumber", "12"},
+                                    {"Price", price},
+                                    {"Mode", mode},
+                                    {"Direction", direction},
+                                    {"SalesType", "D"},
+                                    {"MinPrice", "100"},
+                                    {"StepSize", "10"},
+                                    {"ClockSpeed", "20"},
+                                    {"BuyerNo", ""},
+                                    {"BuyerCluster", ""}}));
+    }
+
+    QTemporaryDir logs_;
+    FakeTimers stepTimers_;
+    std::chrono::steady_clock::time_point now_{std::chrono::seconds(1)};
+    std::unique_ptr<Gateway> gateway_;
+    TQMXMessageManager buyer_;
+    std::unique_ptr<TOmhoogDraaiEngine> engine_;
+};
+
+TEST_F(GatewayTest, StatusesRunTheClockAndPressesReachTheGateway)
+{
+    Connect("127.0.6.1", "127.0.6.2");
+    int starts = 0;
+    engine_->OnKlokStart = [&](auto&&...) { ++starts; };
+    SendStatus("2", "1", "1500");
+    ASSERT_TRUE(waitUntil([&] { return engine_->ClockRunning(); }));
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(engine_->Params.Price, 1500);
+
+    now_ += std::chrono::milliseconds(20);
+    stepTimers_.All().front()->Fire();
+    engine_->KeyStateChanged(32, TDrukKnopState::dspressedAll);
+    ASSERT_TRUE(waitUntil([&] { return gateway_->received.size() >= 2; }));
+    ASSERT_EQ(gateway_->received.size(), 2) << "one route, added once";
+    const Parts& press = gateway_->received.back();
+    EXPECT_EQ(press.at("<trigger>"), "ODB");
+    EXPECT_EQ(press.at("<sender>"), "BUYER7");
+    EXPECT_EQ(press.at("SenderID"), "BUYER7");
+    EXPECT_EQ(press.at("ButtonPress"), "3");
+    EXPECT_EQ(press.at("InitieleKoop"), "T");
+    EXPECT_EQ(press.at("MsgIdentification"), "D1200001490");
+    EXPECT_EQ(gateway_->received.front().at("ButtonPress"), "0") << "the step's report";
+
+    engine_->RequestCurrentLot();
+    ASSERT_TRUE(waitUntil([&] { return gateway_->received.size() == 3; }));
+    EXPECT_EQ(gateway_->received.back().at("LotNumber"), "-1");
+}
+
+TEST_F(GatewayTest, NothingIsSentToAnAddresseeWithoutRoute)
+{
+    Connect("127.0.6.3", "127.0.6.4");
+    engine_->GatewayClusterID = "2201GE02"; // not a gateway this buyer knows
+    SendStatus("2", "1", "900");
+    ASSERT_TRUE(waitUntil([&] { return engine_->ClockRunning(); }));
+    engine_->KeyStateChanged(32, TDrukKnopState::dsPressed);
+    engine_->RequestCurrentLot();
+    pumpFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(gateway_->received.isEmpty());
+}
+
+} // namespace
+} // namespace farbidder::test
