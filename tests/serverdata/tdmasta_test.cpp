@@ -111,9 +111,8 @@ TEST(TdmAsta, ServerBreakingTheProtocolEndsTheConnectionWithAClearError)
          "refused the connection: go away"},
         {"second welcome", welcome + welcome, "sent an unexpected welcome"},
     };
-    int port = 20;
     for (const auto& c : cases) {
-        SilentServer server(u"127.0.8.%1"_s.arg(port--), c.greeting);
+        SilentServer server(u"127.0.8.17"_s, c.greeting);
         TdmAsta module;
         module.AstaConnection.SetAddress(server.Address);
         module.AstaConnection.SetActive(true);
