@@ -27,7 +27,11 @@ TQMXMessageManager::TQMXMessageManager()
 
 TQMXMessageManager::~TQMXMessageManager()
 {
-    StopScanning();
+    try {
+        StopScanning();
+    } catch (...) {
+        // A hook that fails while we go away must not take the program with it.
+    }
 }
 
 void TQMXMessageManager::SetTiming(support::TimerFactory timers, support::SteadyClock clock)
