@@ -4,6 +4,8 @@
 #include "serverdata/codec.h"
 #include "serverdata/overloaded.h"
 
+#include <limits>
+
 namespace farbidder::serverdata {
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,7 +21,7 @@ TAstaClientConnection::TAstaClientConnection()
     QObject::connect(&socket_, &QTcpSocket::connected, [this] {
         socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         state_ = State::Greeting;
-        Send(THello{}, 0);
+        socket_.write(EncodeFrame(TMessage{0, THello{}}));
     });
     QObject::connect(&socket_, &QTcpSocket::readyRead, [this] {
         const QString error = reader_.Feed(
@@ -72,9 +74,12 @@ bool TAstaClientConnection::SendCodedMessage(qint32 number, const QString& text)
         }
         keepAliveUnanswered_ = true;
     }
-    Send(TCodedMessage{number, text.toLatin1()}, nextRequestId_++);
-    if (nextRequestId_ == 0)
-        nextRequestId_ = 1;
+    QString error;
+    if (Write(TCodedMessage{number, text.toLatin1()}, error) == 0) {
+        if (OnError)
+            OnError(error);
+        return false;
+    }
     return true;
 }
 
@@ -86,25 +91,25 @@ quint32 TAstaClientConnection::Request(const TOpenDataset& request, TReplyHandle
                                      : u"not connected to the data server (%1)"_s.arg(lastError_);
         return 0;
     }
-    const quint32 id = nextRequestId_++;
-    if (nextRequestId_ == 0)
-        nextRequestId_ = 1;
+    const quint32 id = Write(request, error);
+    if (id != 0)
+        pending_.emplace(id, std::move(handler));
+    return id;
+}
+
+quint32 TAstaClientConnection::Write(const TPayload& payload, QString& error)
+{
+    const quint32 id = nextRequestId_;
     QByteArray frame;
     try {
-        frame = EncodeFrame(TMessage{id, request});
+        frame = EncodeFrame(TMessage{id, payload});
     } catch (const EAstaError& e) {
         error = e.Text();
         return 0;
     }
-    pending_.emplace(id, std::move(handler));
+    nextRequestId_ = id == std::numeric_limits<quint32>::max() ? 1 : id + 1;
     socket_.write(frame);
     return id;
-}
-
-void TAstaClientConnection::Send(const TPayload& payload, quint32 requestId)
-{
-    // Our own small messages always fit the protocol's limits.
-    socket_.write(EncodeFrame(TMessage{requestId, payload}));
 }
 
 bool TAstaClientConnection::HandleBody(QByteArrayView body)

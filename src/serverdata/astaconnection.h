@@ -38,7 +38,8 @@ public:
     // Why the connection last failed or closed; empty while all is well.
     const QString& LastError() const { return lastError_; }
 
-    // Sends a coded message; false (nothing sent) while not active. Message 1 is the
+    // Sends a coded message; false (nothing sent) while not active or when the text is over
+    // the frame limit (OnError tells). Message 1 is the
     // keep-alive: when the previous one is still unanswered the line is taken as lost, the
     // connection is closed and false is returned.
     bool SendCodedMessage(qint32 number, const QString& text);
@@ -60,7 +61,8 @@ private:
     bool HandleBody(QByteArrayView body);
     void HandleReply(quint32 requestId, const std::optional<TDatasetResult>& result,
                      const QString& error);
-    void Send(const TPayload& payload, quint32 requestId);
+    // Numbers and writes a message; 0 with `error` set when it breaks a protocol limit.
+    quint32 Write(const TPayload& payload, QString& error);
     void Fail(const QString& reason);
     void Close(const QString& reason);
     QString Peer() const;
