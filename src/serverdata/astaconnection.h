@@ -39,9 +39,8 @@ public:
     const QString& LastError() const { return lastError_; }
 
     // Sends a coded message; false (nothing sent) while not active or when the text is over
-    // the frame limit (OnError tells). Message 1 is the
-    // keep-alive: when the previous one is still unanswered the line is taken as lost, the
-    // connection is closed and false is returned.
+    // the frame limit (OnError tells). Message 1 is the keep-alive: when the previous one is
+    // still unanswered the line is taken as lost, the connection is closed and false returned.
     bool SendCodedMessage(qint32 number, const QString& text);
 
     // Sends a dataset request; returns its request id, or 0 with `error` set when it cannot be
