@@ -1,6 +1,6 @@
 #include "commands.h"
 #include "messaging/inputcutter.h"
-#include "support/qmxencryption.h"
+#include "streamdecoder.h"
 #include "wirejson.h"
 
 #include <QByteArrayList>
@@ -9,8 +9,6 @@ namespace farbidder::wire {
 
 namespace {
 
-using messaging::CutFrames;
-
 bool IsHexText(QByteArrayView text)
 {
     return text.size() % 2 == 0 && std::all_of(text.begin(), text.end(), [](char c) {
@@ -18,63 +16,11 @@ bool IsHexText(QByteArrayView text)
            });
 }
 
-class Decoder {
-public:
-    Decoder(const WireOptions& options, QIODevice& out) : options_(options), out_(out) {}
-
-    // One read as the connection delivers it: a datagram, a serial read, or a TCP line.
-    void Read(QByteArray data)
-    {
-        if (options_.aes)
-            data = aes_.Decrypt(data);
-        const messaging::FrameFormat format = options_.FrameFormatOnConnection();
-        const CutFrames cut = options_.IsTcp()
-                                  ? messaging::CutTcpLine(pending_, data, format.Layout)
-                              : options_.connection == messaging::TQMXConnectiontype::ctSerial
-                                  ? messaging::CutSerial(pending_, data)
-                                  : messaging::CutDatagram(pending_, data, format.Layout);
-        for (const QByteArrayView frame : cut.frames)
-            DecodeOne(format, frame);
-    }
-
-    void Error(const QString& text) { out_.write(JsonLine({{QStringLiteral("error"), text}})); }
-    int Decoded() const { return decoded_; }
-
-private:
-    void DecodeOne(const messaging::FrameFormat& format, QByteArrayView frame)
-    {
-        const messaging::TQMXControlChars controlChars;
-        const messaging::FrameSource source{controlChars,
-                                            options_.connection ==
-                                                messaging::TQMXConnectiontype::ctUDPUnicast,
-                                            {},
-                                            0};
-        messaging::TQMXMessageStruc msg;
-        int clientNumber = -1;
-        try {
-            const auto report = [this](const QByteArray& text) { Error(JsonText(text)); };
-            if (!messaging::DecodeFrame(format, source, frame, msg, &clientNumber, report))
-                return;
-        } catch (const std::exception& e) {
-            Error(QString::fromLatin1(e.what()));
-            return;
-        }
-        out_.write(JsonLine(DecodedMessageJson(msg, clientNumber, format.Delimiter)));
-        ++decoded_;
-    }
-
-    const WireOptions& options_;
-    QIODevice& out_;
-    support::TQmxEncryption aes_;
-    QByteArray pending_;
-    int decoded_ = 0;
-};
-
 } // namespace
 
 int RunDecode(const WireOptions& options, QIODevice& in, QIODevice& out)
 {
-    Decoder decoder(options, out);
+    StreamDecoder decoder(options, out);
     QByteArrayList reads;
     const QByteArray input = in.readAll();
     if (options.hex) {

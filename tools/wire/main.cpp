@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace farbidder::wire;
 
@@ -16,8 +17,9 @@ int main(int argc, char** argv)
 
     QFile in, out, err;
     in.open(stdin, QIODevice::ReadOnly);
-    out.open(stdout, QIODevice::WriteOnly);
-    err.open(stderr, QIODevice::WriteOnly);
+    // Unbuffered: a running proxy's lines must reach a reading pipe at once.
+    out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    err.open(STDERR_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
 
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
         out.write(kWireUsage);
@@ -29,6 +31,8 @@ int main(int argc, char** argv)
         err.write("farbidder-wire: " + error.toLocal8Bit() + '\n' + kWireUsage);
         return 2;
     }
+    if (options->command == u"proxy")
+        return RunProxy(*options, out, err);
     return options->command == u"encode" ? RunEncode(*options, in, out, err)
                                          : RunDecode(*options, in, out);
 }

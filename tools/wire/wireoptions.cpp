@@ -8,10 +8,30 @@ using messaging::TQMXProtocolstructure;
 const char* const kWireUsage =
     "usage: farbidder-wire encode|decode [--layout marvo|kdz] "
     "[--connection tcp|udp|multicast|serial] [--client-id N] [--zlib] [--xor] [--aes] [--hex]\n"
+    "       farbidder-wire proxy --listen ADDR:PORT --to ADDR:PORT [--layout marvo|kdz] [--aes]\n"
     "  encode  reads one JSON message per line, writes the bytes the manager writes\n"
     "          ({\"trigger\":\"Li\",\"body\":[\"7\",\"192.0.2.7\",\"F\"],\"serial\":12})\n"
     "  decode  reads bytes as they arrive on that connection, prints one JSON line per message\n"
+    "  proxy   forwards a TCP session unchanged both ways and prints each message it sees,\n"
+    "          with \"direction\" (\"to-server\" or \"to-client\") and \"client\"\n"
     "  --hex   hexadecimal text instead of bytes, one datagram (or read) per line\n";
+
+namespace {
+
+// "ADDR:PORT" with a port from 1 to 65535.
+bool ParseEndpoint(const QString& text, QString& address, quint16& port)
+{
+    const qsizetype colon = text.lastIndexOf(u':');
+    bool ok = false;
+    const int number = colon > 0 ? text.mid(colon + 1).toInt(&ok) : 0;
+    if (!ok || number < 1 || number > 65535)
+        return false;
+    address = text.left(colon);
+    port = static_cast<quint16>(number);
+    return true;
+}
+
+} // namespace
 
 messaging::FrameFormat WireOptions::FrameFormatOnConnection() const
 {
@@ -79,14 +99,24 @@ std::optional<WireOptions> ParseWireOptions(const QStringList& arguments, QStrin
             o.aes = true;
         } else if (a == u"--hex") {
             o.hex = true;
+        } else if (a == u"--listen" || a == u"--to") {
+            const bool listen = a == u"--listen";
+            const QString v = value();
+            if (!ParseEndpoint(v, listen ? o.listenAddress : o.targetAddress,
+                               listen ? o.listenPort : o.targetPort))
+                error = QStringLiteral("%1 needs ADDR:PORT, not '%2'").arg(a, v);
         } else {
             error = QStringLiteral("unknown option '%1'").arg(a);
         }
         if (!error.isEmpty())
             return std::nullopt;
     }
-    if (o.command != u"encode" && o.command != u"decode") {
+    if (o.command != u"encode" && o.command != u"decode" && o.command != u"proxy") {
         error = QStringLiteral("unknown command '%1'").arg(o.command);
+        return std::nullopt;
+    }
+    if (o.command == u"proxy" && (o.listenPort == 0 || o.targetPort == 0)) {
+        error = QStringLiteral("proxy needs --listen ADDR:PORT and --to ADDR:PORT");
         return std::nullopt;
     }
     return o;

@@ -15,6 +15,11 @@ struct WireOptions {
     int clientId = 0;
     bool aes = false;
     bool hex = false;
+    // proxy: where it listens and where it forwards to.
+    QString listenAddress;
+    quint16 listenPort = 0;
+    QString targetAddress;
+    quint16 targetPort = 0;
 
     // Frames on a serial line are always tagged; elsewhere the chosen layout holds.
     messaging::FrameFormat FrameFormatOnConnection() const;

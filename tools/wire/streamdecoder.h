@@ -1,0 +1,34 @@
+#pragma once
+
+#include "support/qmxencryption.h"
+#include "wireoptions.h"
+
+#include <QIODevice>
+#include <QJsonObject>
+
+namespace farbidder::wire {
+
+// Decodes what one connection delivers and prints one JSON line per message; `extra` fields
+// (a proxy's direction and client) join every line.
+class StreamDecoder {
+public:
+    StreamDecoder(const WireOptions& options, QIODevice& out, QJsonObject extra = {});
+
+    // One read as the connection delivers it: a datagram, a serial read, or a TCP line.
+    void Read(QByteArray data);
+    void Error(const QString& text);
+    int Decoded() const { return decoded_; }
+
+private:
+    void DecodeOne(const messaging::FrameFormat& format, QByteArrayView frame);
+    void Write(QJsonObject line);
+
+    const WireOptions& options_;
+    QIODevice& out_;
+    QJsonObject extra_;
+    support::TQmxEncryption aes_;
+    QByteArray pending_;
+    int decoded_ = 0;
+};
+
+} // namespace farbidder::wire
