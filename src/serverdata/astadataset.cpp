@@ -52,6 +52,7 @@ void TAstaDataSet::Open()
         return;
     }
     requestId_ = id;
+    ++openCount_;
     Settle(State::Opening, {});
 }
 

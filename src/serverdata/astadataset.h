@@ -31,6 +31,9 @@ public:
     // a late answer is dropped.
     void Abandon(const QString& reason);
 
+    // How many opens have been sent: a wait sees by it that a later open overtook its own.
+    quint64 OpenCount() const { return openCount_; }
+
     bool Active() const { return state_ == State::Active; }
     bool Opening() const { return state_ == State::Opening; }
     // Why the last open failed; empty after a successful one.
@@ -55,6 +58,7 @@ private:
     QList<TParam> params_;
     State state_ = State::Inactive;
     quint32 requestId_ = 0;
+    quint64 openCount_ = 0;
     TDatasetResult result_;
     qsizetype row_ = 0;
     QString lastError_;

@@ -26,27 +26,33 @@ void TdmAsta::WakeWaits()
         loop->quit();
 }
 
-void TdmAsta::OpenAndWait(TAstaDataSet& dataset)
+bool TdmAsta::OpenAndWait(TAstaDataSet& dataset)
 {
     dataset.Close();
     dataset.Open();
-    if (!dataset.Opening())
-        return;
-    QEventLoop loop;
-    bool timedOut = false;
-    const auto timer = timers_();
-    timer->OnTimeout = [&] {
-        timer->Stop();
-        timedOut = true;
-        loop.quit();
-    };
-    timer->Start(kOpenWait);
-    waits_.push_back(&loop);
-    while (dataset.Opening() && !timedOut)
-        loop.exec();
-    std::erase(waits_, &loop);
+    const quint64 open = dataset.OpenCount();
+    const auto overtaken = [&] { return dataset.OpenCount() != open; };
+    if (dataset.Opening()) {
+        QEventLoop loop;
+        bool timedOut = false;
+        const auto timer = timers_();
+        timer->OnTimeout = [&] {
+            timer->Stop();
+            timedOut = true;
+            loop.quit();
+        };
+        timer->Start(kOpenWait);
+        waits_.push_back(&loop);
+        while (dataset.Opening() && !timedOut && !overtaken())
+            loop.exec();
+        std::erase(waits_, &loop);
+    }
+    // An open that overtook this one has already had its own wait.
+    if (overtaken())
+        return false;
     if (dataset.Opening())
         dataset.Abandon(u"no answer from the data server within %1 ms"_s.arg(kOpenWait.count()));
+    return dataset.Active();
 }
 
 bool TdmAsta::IsBuyerAllowed(const QString& BuyerCode, const QString& SpeciesCode, int LotType)
@@ -55,14 +61,17 @@ bool TdmAsta::IsBuyerAllowed(const QString& BuyerCode, const QString& SpeciesCod
     Q_UNUSED(SpeciesCode);
     Q_UNUSED(LotType);
     sploginFarbidder.SetParam(u"@buycode"_s, BuyerCode);
-    OpenAndWait(sploginFarbidder);
+    const bool answered = OpenAndWait(sploginFarbidder);
     const auto refuse = [&](const QString& reason) {
         if (OnError)
             OnError(u"the rights of buyer %1 could not be read: %2"_s.arg(BuyerCode, reason));
         return false;
     };
-    if (!sploginFarbidder.Active())
-        return refuse(sploginFarbidder.LastError());
+    // An active dataset that is not our answer holds another buyer's row, checked by a handler
+    // that ran while this check waited.
+    if (!answered)
+        return refuse(sploginFarbidder.Active() ? u"a later check took over the query"_s
+                                                : sploginFarbidder.LastError());
     if (!sploginFarbidder.Eof()) {
         try {
             TBuyerRights read;

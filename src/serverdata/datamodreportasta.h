@@ -43,8 +43,9 @@ public:
 
     // Reopens the dataset and lets other events run until it is active, its open has failed or
     // kOpenWait has passed. In the last case the open is given up, so reading the dataset
-    // raises EAstaError naming the time-out.
-    void OpenAndWait(TAstaDataSet& dataset);
+    // raises EAstaError naming the time-out. True when the dataset is active with the answer
+    // to this open; false also when a handler that ran during the wait opened it again.
+    bool OpenAndWait(TAstaDataSet& dataset);
 
     // Whether the buyer may buy: authorised, and either no active limit or credit left. A buyer
     // code without a row reuses the rights of the previous check. When the rights cannot be

@@ -84,6 +84,23 @@ TEST(TdmAsta, FailedRightsCheckNeverGrantsAndKeepsTheLastRights)
     EXPECT_FALSE(module.BuyerRights().LimitActive);
 }
 
+// The wait lets the clock screen show another lot, which checks another buyer on the same
+// procedure: the first check must not take that buyer's row for its own.
+TEST(TdmAsta, CheckOvertakenByALaterCheckDoesNotBorrowItsAnswer)
+{
+    HallServer hall(u"127.0.8.18"_s);
+    TdmAsta module;
+    QStringList errors;
+    module.OnError = [&](const QString& text) { errors.append(text); };
+    ASSERT_TRUE(Connect(module, hall.Address));
+    bool inner = false;
+    QTimer::singleShot(0, [&] { inner = module.IsBuyerAllowed(u"FREE"_s, {}, 0); });
+    EXPECT_FALSE(module.IsBuyerAllowed(u"BANNED"_s, {}, 0));
+    EXPECT_TRUE(inner);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(u"buyer BANNED"_s)) << errors[0].toStdString();
+}
+
 TEST(TdmAsta, UnknownDatasetIsAnErrorOfTheDataset)
 {
     HallServer hall(u"127.0.8.5"_s);
