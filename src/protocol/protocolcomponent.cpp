@@ -1,0 +1,155 @@
+#include "protocol/protocolcomponent.h"
+
+namespace farbidder::protocol {
+
+using namespace messaging;
+
+TQMXProtocolComponent::TQMXProtocolComponent(const CatalogueSpec& catalogue,
+                                             std::span<const ConnectionSpec> connections,
+                                             std::span<const RoutingRow> applicationTypes)
+    : catalogue_(catalogue), connections_(connections), applicationTypes_(applicationTypes)
+{
+}
+
+void TQMXProtocolComponent::Loaded()
+{
+    StopScanning();
+    while (Connections().Count() > 0)
+        Connections().Delete(Connections().getConnectionInfo(0));
+    NetworkInfo().Clear();
+    ApplicationTypes().Clear();
+    InstallConnections(Connections(), connections_);
+    InstallApplicationTypes(ApplicationTypes(), applicationTypes_);
+    InstallCatalogue(
+        *this, catalogue_,
+        [this](const QByteArray& address, TQMXDataDirection direction, const QByteArray& text) {
+            RelayUserLevelLog(address, direction, text);
+        });
+    InitialiseEvents();
+}
+
+void TQMXProtocolComponent::ActivateConnections(const TQMXNetworkInfo& Entry)
+{
+    const TQMXapptypeInfo* type = ApplicationTypes().ByName(Entry.Applicationtype);
+    if (!type)
+        return;
+    // Opening a TCP connection waits in the event loop, where the table may change: go by a copy.
+    const std::vector<TQMXActiveconnectionInfo> items = type->ActivateTheseConnections;
+    for (const TQMXActiveconnectionInfo& item : items) {
+        const TQMXConnectionInfo* connection = Connections().ConnectionByName(item.connectionName);
+        if (connection && connection->NetworkPort != 0)
+            OpenConnection(connection->ConnectionID);
+    }
+}
+
+void TQMXProtocolComponent::CloseAllConnections()
+{
+    StopScanning();
+    NetworkInfo().Clear();
+}
+
+void TQMXProtocolComponent::RelayUserLevelLog(const QByteArray& Ipaddress,
+                                              TQMXDataDirection Direction, const QByteArray& logmsg)
+{
+    if (OnUserlevelLog)
+        OnUserlevelLog(Ipaddress, Direction, logmsg);
+}
+
+void TQMXProtocolComponent::RegisterLocalIdentityOfType(const QByteArray& Networkid,
+                                                        const QByteArray& type)
+{
+    TQMXNetworkInfo* entry = NetworkInfo().ByNetworkid(Networkid);
+    if (!entry)
+        entry = &NetworkInfo().Add();
+    entry->Networkid = Networkid;
+    entry->Applicationtype = type;
+    for (const TQMXapptypeInfo& other : ApplicationTypes())
+        entry->OtherApplicationLocations.push_back({other.Name, {}, 0});
+    ActivateConnections(*entry);
+}
+
+void TQMXProtocolComponent::RegisterApplicationOfType(
+    const QByteArray& LocalNetworkid, const QByteArray& type, const QByteArray& NetworkID,
+    const QByteArray& IpAddress, const QByteArray& MultiCastAddress, int ID, int PeerLocationId)
+{
+    NetworkInfo().RegisterApplication(LocalNetworkid, type, NetworkID, IpAddress, MultiCastAddress,
+                                      ID, PeerLocationId);
+}
+
+void TQMXProtocolComponent::LinkApplicationOfType(quint8 Action, const QByteArray& LocalNetworkid,
+                                                  const QByteArray& type,
+                                                  const QByteArray& PeerNetworkid)
+{
+    NetworkInfo().LinkApplication(Action == 1, LocalNetworkid, type, PeerNetworkid);
+}
+
+TQMXProtocolComponent::SendingAs::SendingAs(TQMXProtocolComponent& component,
+                                            const QByteArray& sender)
+    : component_(component), master_(component.MasterNetworkId)
+{
+    component_.MasterNetworkId = sender;
+}
+
+TQMXProtocolComponent::SendingAs::~SendingAs()
+{
+    component_.MasterNetworkId = master_;
+}
+
+TQMXMessagesCollectionItem* TQMXProtocolComponent::Definition(int number)
+{
+    const MessageSpec& spec = catalogue_.Message(number);
+    return FindMessageByTrigger(MessageGroupByName(spec.Group), spec.Trigger);
+}
+
+std::optional<TQMXProtocolComponent::PreparedSend>
+TQMXProtocolComponent::Prepare(const MessageSpec& spec, const QByteArray& addressee)
+{
+    PreparedSend send{RoutesTo(spec.Group, addressee), MessageGroupByName(spec.Group), nullptr};
+    if (send.routes.isEmpty() || !send.group)
+        return std::nullopt;
+    send.definition = FindMessageByTrigger(send.group, spec.Trigger);
+    if (!send.definition)
+        return std::nullopt;
+    return send;
+}
+
+QByteArray TQMXProtocolComponent::TargetOfAll(int entry, int connectionId, const QByteArray& sender,
+                                              const QByteArray& previous) const
+{
+    const TQMXConnectionInfo* connection = Connections().ConnectionById(connectionId);
+    if (!connection)
+        return previous;
+    const QByteArray& identity = NetworkInfo().begin()[entry].Networkid;
+    const TQMXClientConnectionInfo* client = connection->ClientConnections.ByNetworkId(identity);
+    return client && client->JoinedRemoteHosts.ByNetworkId(sender) ? identity : QByteArray();
+}
+
+void TQMXProtocolComponent::RelayAlongReceiveRoutes(const MessageSpec& spec, int connectionId,
+                                                    const QByteArray& target)
+{
+    TQMXNetworkInfo* entry = NetworkInfo().ByNetworkid(target);
+    const TQMXapptypeInfo* type =
+        entry ? ApplicationTypes().ByName(entry->Applicationtype) : nullptr;
+    const TQMXMessageRoutingInfo* routing = type ? type->RoutingOf(spec.Group) : nullptr;
+    if (!routing)
+        return;
+    const TQMXMessageGroupInfo* group = MessageGroupByName(spec.Group);
+    for (const TQMXReceiveRouteInfo& route : routing->ReceiveRoutes) {
+        const TQMXConnectionInfo* out = Connections().ConnectionByName(route.SendConnectionName);
+        const TQMXConnectionInfo* in = Connections().ConnectionByName(route.ReceiveConnectionName);
+        if (!out || !in || in->ConnectionID != connectionId)
+            continue;
+        const TQMXAppTypeNetworkInfo* locations = entry->LocationsOf(route.ApplicationType);
+        if (!locations)
+            return;
+        for (const QByteArray& networkId : locations->Networkid) {
+            // Each relayed copy is a new message of its own to its own addressee.
+            TQMXMessageStruc record;
+            EncodeMessage(group, spec.Trigger, record);
+            record.DestinationNetworkId = networkId;
+            Send(out->ConnectionID, target, record);
+        }
+    }
+}
+
+} // namespace farbidder::protocol
