@@ -72,4 +72,13 @@ void RouteGroupOverGateway(messaging::TQMXAppTypeInfoCollection& types, const QB
          {}});
 }
 
+void RemoveGatewayConnections(messaging::TQMXMessageManager& manager)
+{
+    while (messaging::TQMXConnectionInfo* gateway =
+               manager.Connections().ConnectionByName(kGatewayConnectionName)) {
+        manager.CloseConnection(gateway->ConnectionID);
+        manager.Connections().Delete(gateway);
+    }
+}
+
 } // namespace farbidder::protocol

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "messaging/connectioninfo.h"
-#include "messaging/routingdata.h"
+#include "messaging/messagemanager.h"
 
 namespace farbidder::protocol {
 
@@ -33,5 +32,9 @@ AddGatewayConnection(messaging::TQMXConnectionCollection& connections,
 // The clock engine's own group goes from an "InternetBuyer" to the gateway engine over
 // "GatewayCon"; added once however often a clock is chosen.
 void RouteGroupOverGateway(messaging::TQMXAppTypeInfoCollection& types, const QByteArray& group);
+
+// When the clock is left: every "GatewayCon" is closed and deleted. The redirected routes keep
+// the name, so the next clock's gateway connection takes them over.
+void RemoveGatewayConnections(messaging::TQMXMessageManager& manager);
 
 } // namespace farbidder::protocol

@@ -5,6 +5,7 @@
 #include "protocol/gatewayroutes.h"
 #include "protocol/hallcatalogue.h"
 #include "protocol/hallrouting.h"
+#include "protocol/vilosqerlo.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -210,6 +211,18 @@ TEST(GatewayRoutes, ConnectAndChooseAClockTwice)
     EXPECT_EQ(RoutesText(*buyer->RoutingOf("BuyMessageUC")), "GEngine>UnicastGeneral");
     EXPECT_EQ(RoutesText(*buyer->RoutingOf("OmhoogDraaiGroup")), "GEngine>GatewayCon");
     EXPECT_EQ(buyer->MessageRouting.size(), 6u);
+}
+
+TEST(GatewayRoutes, LeavingTheClockRemovesTheGatewayConnectionButKeepsTheRoutes)
+{
+    TVILOSqErLo component;
+    component.Loaded();
+    AddGatewayConnection(component.Connections(), component.ApplicationTypes(), "192.0.2.20");
+    RemoveGatewayConnections(component);
+    EXPECT_EQ(component.Connections().ConnectionByName("GatewayCon"), nullptr);
+    EXPECT_EQ(component.Connections().Count(), 2);
+    const auto* buyer = component.ApplicationTypes().ByName("InternetBuyer");
+    EXPECT_EQ(RoutesText(*buyer->RoutingOf("LineCheckMessage")), "GEngine>GatewayCon");
 }
 
 } // namespace
