@@ -1,27 +1,37 @@
 #include "engine/precisetimer.h"
 
-#include <QTimer>
+#include <QObject>
+#include <QTimerEvent>
 
 namespace farbidder::engine {
 
 namespace {
 
-class PreciseTimer final : public support::ITimer {
+// A bare object timer: no signal hop between the expiry and the handler.
+class PreciseTimer final : public QObject, public support::ITimer {
 public:
-    PreciseTimer()
+    void Start(std::chrono::milliseconds interval) override
     {
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (OnTimeout)
-                OnTimeout();
-        });
+        Stop();
+        id_ = startTimer(interval, Qt::PreciseTimer);
     }
-    void Start(std::chrono::milliseconds interval) override { timer_.start(interval); }
-    void Stop() override { timer_.stop(); }
-    bool IsActive() const override { return timer_.isActive(); }
+    void Stop() override
+    {
+        if (id_ != 0)
+            killTimer(id_);
+        id_ = 0;
+    }
+    bool IsActive() const override { return id_ != 0; }
+
+protected:
+    void timerEvent(QTimerEvent* event) override
+    {
+        if (event->timerId() == id_ && OnTimeout)
+            OnTimeout();
+    }
 
 private:
-    QTimer timer_;
+    int id_ = 0;
 };
 
 } // namespace

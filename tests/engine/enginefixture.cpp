@@ -85,6 +85,15 @@ void EngineTest::StartDownwardRun(const QByteArray& salesType)
     DeliverStatus(status);
 }
 
+void EngineTest::StartUpwardRun(const QByteArray& salesType)
+{
+    StartDownwardRun(salesType);
+    StatusValues up;
+    up.direction = TSpinDirection::sdUp;
+    up.salesType = salesType;
+    DeliverStatus(up);
+}
+
 void EngineTest::Step()
 {
     Advance(StepWake().Interval());

@@ -59,6 +59,8 @@ protected:
     void DeliverStatus(const StatusValues& status);
     // A downward running status, so that the clock runs and events flow.
     void StartDownwardRun(const QByteArray& salesType = "D");
+    // The upward phase after a downward start.
+    void StartUpwardRun(const QByteArray& salesType);
 
     void Advance(std::chrono::milliseconds by) { now_ += by; }
     // Moves the clock to the next due step and fires the step timer's wake-up.

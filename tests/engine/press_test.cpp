@@ -160,11 +160,7 @@ TEST_F(PressTest, DebouncedReleaseInSaleMethodDM)
 
 TEST_F(PressTest, PressInAnUpwardRunTravelsWithTheNextStep)
 {
-    StartDownwardRun("X");
-    StatusValues up;
-    up.direction = TSpinDirection::sdUp;
-    up.salesType = "X";
-    DeliverStatus(up);
+    StartUpwardRun("X");
     sent_.clear();
     engine_->KeyStateChanged(32, TDrukKnopState::dsPressed);
     EXPECT_TRUE(sent_.isEmpty());
@@ -178,11 +174,7 @@ TEST_F(PressTest, PressInAnUpwardRunTravelsWithTheNextStep)
 
 TEST_F(PressTest, UpwardStepReportsAPendingReleaseAtItsOwnPrice)
 {
-    StartDownwardRun("DM");
-    StatusValues up;
-    up.direction = TSpinDirection::sdUp;
-    up.salesType = "DM";
-    DeliverStatus(up);
+    StartUpwardRun("DM");
     engine_->KeyStateChanged(32, TDrukKnopState::dsPressed);
     engine_->KeyStateChanged(32, TDrukKnopState::dsReleased);
     sent_.clear();
