@@ -1,4 +1,7 @@
 // The wire tool, run as operators run it: bytes in, JSON out, through a real process.
+#include "protocol/clockcatalogue.h"
+#include "protocol/hallcatalogue.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -162,4 +165,100 @@ TEST(WireTool, GarbageNeverCrashesAndTheExitCodeTellsWhetherAnythingDecoded)
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_EQ(JsonLines(bad.err).size(), 2);
     EXPECT_EQ(Wire({"frobnicate"}, {}).exitCode, 2);
+}
+
+namespace {
+
+using farbidder::messaging::TFieldType;
+using farbidder::protocol::CatalogueSpec;
+
+// A value for every part, from its type: what the encoder reads and the text the decoder shows.
+std::pair<QJsonValue, QString> SampleValue(const farbidder::protocol::PartSpec& part, int n)
+{
+    switch (part.FieldType) {
+    case TFieldType::ftInteger:
+        return {n * 7 - 30, QString::number(n * 7 - 30)};
+    case TFieldType::ftBoolean:
+        return {n % 2 == 0, n % 2 == 0 ? QStringLiteral("T") : QStringLiteral("F")};
+    case TFieldType::ftFloat:
+        return {n + 0.5, QString::number(n + 0.5)};
+    default: {
+        const QString text = QStringLiteral("v;") + QString::fromLatin1(part.Name);
+        return {text, text};
+    }
+    }
+}
+
+} // namespace
+
+TEST(WireTool, CatalogueNamesEveryMessageAndItsPartsInWireOrder)
+{
+    const std::pair<const char*, const CatalogueSpec*> catalogues[] = {
+        {"clock", &farbidder::protocol::ClockCatalogue()},
+        {"hall", &farbidder::protocol::HallCatalogue()}};
+    for (const auto& [name, catalogue] : catalogues) {
+        // One message of every kind, named, as an operator writes them.
+        QByteArray capture;
+        QList<QJsonObject> expected;
+        for (const auto& message : catalogue->Messages()) {
+            QJsonObject parts, shown;
+            int n = message.Number;
+            for (const auto& part : message.Parts) {
+                const auto [value, text] = SampleValue(part, n++);
+                parts.insert(QString::fromLatin1(part.Name), value);
+                shown.insert(QString::fromLatin1(part.Name), text);
+            }
+            capture += QJsonDocument(QJsonObject{{"message", QString::fromLatin1(message.Name)},
+                                                 {"parts", parts}})
+                           .toJson(QJsonDocument::Compact) +
+                       '\n';
+            expected.append(shown);
+        }
+        const QStringList args{"--catalogue", name, "--connection", "multicast", "--hex"};
+        const ProgramRun encoded = Wire(QStringList{"encode"} + args, capture);
+        ASSERT_EQ(encoded.exitCode, 0) << name << encoded.err.constData();
+        const ProgramRun decoded = Wire(QStringList{"decode"} + args, encoded.out);
+        const QByteArrayList lines = decoded.out.trimmed().split('\n');
+        ASSERT_EQ(lines.size(), static_cast<qsizetype>(catalogue->Messages().size())) << name;
+        for (const auto& message : catalogue->Messages()) {
+            const QByteArray& line = lines[message.Number];
+            const QJsonObject got = QJsonDocument::fromJson(line).object();
+            EXPECT_EQ(got["message"].toString(), QString::fromLatin1(message.Name)) << line.data();
+            EXPECT_EQ(got["trigger"].toString(), QString::fromLatin1(message.Trigger));
+            EXPECT_EQ(got["parts"].toObject(), expected[message.Number]) << line.data();
+            qsizetype at = 0;
+            for (const auto& part : message.Parts) {
+                const qsizetype next = line.indexOf('"' + part.Name + "\":", at);
+                EXPECT_GT(next, at) << part.Name.data() << " out of wire order in " << line.data();
+                at = next;
+            }
+        }
+    }
+}
+
+TEST(WireTool, NamedMessagesThatCannotBeEncodedSayWhy)
+{
+    const QByteArray lines = R"({"message":"CheckAlive","parts":{"MyClusterId":"B1"}}
+{"message":"CheckAlive","parts":{}}
+{"message":"CheckAlive","parts":{"MyClusterId":"B1","Extra":"x"}}
+{"message":"PriceChange","parts":{"ClockId":1.5,"Price":1,"StepValue":1}}
+{"message":"LoginResponse"}
+{"message":"CheckAlive","trigger":"CA","parts":{"MyClusterId":"B1"}}
+)";
+    const ProgramRun r = Wire({"encode", "--catalogue", "clock", "--hex"}, lines);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out.trimmed().split('\n').size(), 1) << "only the first line is whole";
+    const QList<QJsonObject> errors = JsonLines(r.err);
+    ASSERT_EQ(errors.size(), 5);
+    EXPECT_EQ(errors[0]["error"].toString(), "part 'MyClusterId' of CheckAlive is missing");
+    EXPECT_EQ(errors[1]["error"].toString(), "CheckAlive has no part 'Extra'");
+    EXPECT_EQ(errors[2]["error"].toString(),
+              "part 'ClockId' of PriceChange cannot take that value");
+    EXPECT_EQ(errors[3]["error"].toString(), "no message 'LoginResponse' in the catalogue");
+    EXPECT_EQ(errors[4]["line"].toInt(), 6);
+
+    const ProgramRun unnamed = Wire({"encode"}, lines.left(lines.indexOf('\n')));
+    EXPECT_EQ(unnamed.exitCode, 1);
+    EXPECT_TRUE(unnamed.err.contains("--catalogue")) << unnamed.err.constData();
+    EXPECT_EQ(Wire({"decode", "--catalogue", "market"}, {}).exitCode, 2);
 }

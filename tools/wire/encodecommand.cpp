@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "namedmessages.h"
 #include "support/qmxencryption.h"
 #include "wirejson.h"
 
@@ -32,9 +33,10 @@ int RunEncode(const WireOptions& options, QIODevice& in, QIODevice& out, QIODevi
         QString error = doc.isObject() ? QString() : QStringLiteral("not a JSON object");
         if (parseError.error != QJsonParseError::NoError)
             error = parseError.errorString();
+        QJsonObject object = doc.object();
         std::optional<messaging::TQMXMessageStruc> msg;
-        if (error.isEmpty())
-            msg = MessageOfJson(doc.object(), format.Delimiter, error);
+        if (error.isEmpty() && ResolveNamedMessage(object, options.catalogue, error))
+            msg = MessageOfJson(object, format.Delimiter, error);
         if (!msg) {
             err.write(ErrorLine(lineNumber, error));
             failed = true;

@@ -1,6 +1,8 @@
 #include "streamdecoder.h"
 
+#include "messaging/bodycodec.h"
 #include "messaging/inputcutter.h"
+#include "namedmessages.h"
 #include "wirejson.h"
 
 namespace farbidder::wire {
@@ -44,15 +46,25 @@ void StreamDecoder::DecodeOne(const messaging::FrameFormat& format, QByteArrayVi
         Error(QString::fromLatin1(e.what()));
         return;
     }
-    Write(DecodedMessageJson(msg, clientNumber, format.Delimiter));
+    const protocol::MessageSpec* named =
+        options_.catalogue && !messaging::IsInternalTrigger(msg.Trigger)
+            ? options_.catalogue->ByTrigger(msg.Trigger)
+            : nullptr;
+    Write(DecodedMessageJson(msg, clientNumber, format.Delimiter),
+          named ? NamedMessageFields(*named, messaging::SplitBody(msg.Body, format.Delimiter))
+                : QByteArray());
     ++decoded_;
 }
 
-void StreamDecoder::Write(QJsonObject line)
+void StreamDecoder::Write(QJsonObject line, const QByteArray& named)
 {
     for (auto it = extra_.begin(); it != extra_.end(); ++it)
         line.insert(it.key(), it.value());
-    out_.write(JsonLine(line));
+    QByteArray text = JsonLine(line);
+    // Written by hand so the parts keep their wire order; the line ends in "}\n".
+    if (!named.isEmpty())
+        text.insert(text.size() - 2, ',' + named);
+    out_.write(text);
 }
 
 } // namespace farbidder::wire

@@ -21,7 +21,8 @@ public:
 
 private:
     void DecodeOne(const messaging::FrameFormat& format, QByteArrayView frame);
-    void Write(QJsonObject line);
+    // `named`: the catalogue's names of the message and its parts, joined to the line.
+    void Write(QJsonObject line, const QByteArray& named = {});
 
     const WireOptions& options_;
     QIODevice& out_;

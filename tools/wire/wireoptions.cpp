@@ -1,5 +1,8 @@
 #include "wireoptions.h"
 
+#include "protocol/clockcatalogue.h"
+#include "protocol/hallcatalogue.h"
+
 namespace farbidder::wire {
 
 using messaging::TQMXConnectiontype;
@@ -8,13 +11,17 @@ using messaging::TQMXProtocolstructure;
 const char* const kWireUsage =
     "usage: farbidder-wire encode|decode [--layout marvo|kdz] "
     "[--connection tcp|udp|multicast|serial] [--client-id N] [--zlib] [--xor] [--aes] [--hex]\n"
+    "       [--catalogue clock|hall]\n"
     "       farbidder-wire proxy --listen ADDR:PORT --to ADDR:PORT [--layout marvo|kdz] [--aes]\n"
     "  encode  reads one JSON message per line, writes the bytes the manager writes\n"
     "          ({\"trigger\":\"Li\",\"body\":[\"7\",\"192.0.2.7\",\"F\"],\"serial\":12})\n"
     "  decode  reads bytes as they arrive on that connection, prints one JSON line per message\n"
     "  proxy   forwards a TCP session unchanged both ways and prints each message it sees,\n"
     "          with \"direction\" (\"to-server\" or \"to-client\") and \"client\"\n"
-    "  --hex   hexadecimal text instead of bytes, one datagram (or read) per line\n";
+    "  --hex   hexadecimal text instead of bytes, one datagram (or read) per line\n"
+    "  --catalogue  names each decoded message and its parts (\"message\", \"parts\"), and lets\n"
+    "          encode read "
+    "{\"message\":\"FarbidderLogin\",\"parts\":{\"IsSlaveClock\":false,...}}\n";
 
 namespace {
 
@@ -99,6 +106,14 @@ std::optional<WireOptions> ParseWireOptions(const QStringList& arguments, QStrin
             o.aes = true;
         } else if (a == u"--hex") {
             o.hex = true;
+        } else if (a == u"--catalogue") {
+            const QString v = value();
+            if (v == u"clock")
+                o.catalogue = &protocol::ClockCatalogue();
+            else if (v == u"hall")
+                o.catalogue = &protocol::HallCatalogue();
+            else
+                error = QStringLiteral("unknown catalogue '%1' (clock or hall)").arg(v);
         } else if (a == u"--listen" || a == u"--to") {
             const bool listen = a == u"--listen";
             const QString v = value();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "messaging/frames.h"
+#include "protocol/cataloguespec.h"
 
 #include <QStringList>
 #include <optional>
@@ -15,6 +16,8 @@ struct WireOptions {
     int clientId = 0;
     bool aes = false;
     bool hex = false;
+    // Names messages and parts (decode, proxy) and reads named messages (encode); null: none.
+    const protocol::CatalogueSpec* catalogue = nullptr;
     // proxy: where it listens and where it forwards to.
     QString listenAddress;
     quint16 listenPort = 0;
