@@ -1,16 +1,6 @@
-#include "protocol/clockcatalogue.h"
+#include "protocol/catalogues.h"
 
 #define CATALOGUE_TABLE "protocol/clockcatalogue.def"
-#define CATALOGUE_ENUM farbidder::protocol::ClockMessage
+#define CATALOGUE_ENUM ClockMessage
+#define CATALOGUE_FUNCTION ClockCatalogue
 #include "protocol/cataloguetable.inc"
-
-namespace farbidder::protocol {
-
-const CatalogueSpec& ClockCatalogue()
-{
-    static const CatalogueSpec catalogue(kCatalogueRows, kCatalogueDescriptions,
-                                         kCatalogueLogTemplates);
-    return catalogue;
-}
-
-} // namespace farbidder::protocol

@@ -112,19 +112,15 @@ constexpr RoutingRow kApplicationTypes[] = {
 
 } // namespace
 
+const RoutingTable& ClockRouting()
+{
+    static constexpr RoutingTable table{kConnections, kApplicationTypes};
+    return table;
+}
+
 QByteArray ClockApplicationTypeName(TClockApplicationType type)
 {
-    return TypeNameAt(kApplicationTypes, static_cast<int>(type));
-}
-
-std::span<const ConnectionSpec> ClockConnections()
-{
-    return kConnections;
-}
-
-std::span<const RoutingRow> ClockApplicationTypes()
-{
-    return kApplicationTypes;
+    return ClockRouting().TypeName(static_cast<int>(type));
 }
 
 } // namespace farbidder::protocol

@@ -20,9 +20,8 @@ enum class TClockApplicationType : quint8 {
 // The type's name in the routing data; empty for a value outside the table.
 QByteArray ClockApplicationTypeName(TClockApplicationType type);
 
-// "MulticastGeneral" (0) and "UnicastGeneral" (1).
-std::span<const ConnectionSpec> ClockConnections();
-// The nine application types with what they activate and route.
-std::span<const RoutingRow> ClockApplicationTypes();
+// "MulticastGeneral" (0), "UnicastGeneral" (1), and the nine application types with what they
+// activate and route.
+const RoutingTable& ClockRouting();
 
 } // namespace farbidder::protocol

@@ -1,16 +1,6 @@
-#include "protocol/hallcatalogue.h"
+#include "protocol/catalogues.h"
 
 #define CATALOGUE_TABLE "protocol/hallcatalogue.def"
-#define CATALOGUE_ENUM farbidder::protocol::HallMessage
+#define CATALOGUE_ENUM HallMessage
+#define CATALOGUE_FUNCTION HallCatalogue
 #include "protocol/cataloguetable.inc"
-
-namespace farbidder::protocol {
-
-const CatalogueSpec& HallCatalogue()
-{
-    static const CatalogueSpec catalogue(kCatalogueRows, kCatalogueDescriptions,
-                                         kCatalogueLogTemplates);
-    return catalogue;
-}
-
-} // namespace farbidder::protocol

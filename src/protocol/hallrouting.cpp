@@ -23,19 +23,15 @@ constexpr RoutingRow kApplicationTypes[] = {
 
 } // namespace
 
+const RoutingTable& HallRouting()
+{
+    static constexpr RoutingTable table{kConnections, kApplicationTypes};
+    return table;
+}
+
 QByteArray LocalApplicationTypeName(TLocalApplicationType type)
 {
-    return TypeNameAt(kApplicationTypes, static_cast<int>(type));
-}
-
-std::span<const ConnectionSpec> HallConnections()
-{
-    return kConnections;
-}
-
-std::span<const RoutingRow> HallApplicationTypes()
-{
-    return kApplicationTypes;
+    return HallRouting().TypeName(static_cast<int>(type));
 }
 
 } // namespace farbidder::protocol

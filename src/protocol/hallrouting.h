@@ -10,9 +10,8 @@ enum class TLocalApplicationType : quint8 { LocalBuyer, Clock };
 // The type's name in the routing data; empty for a value outside the table.
 QByteArray LocalApplicationTypeName(TLocalApplicationType type);
 
-// "ZaVuze", the hall's multicast connection.
-std::span<const ConnectionSpec> HallConnections();
-// "LocalBuyer" and "Clock"; only a clock sends hall messages.
-std::span<const RoutingRow> HallApplicationTypes();
+// "ZaVuze", the hall's multicast connection, and the types "LocalBuyer" and "Clock"; only a
+// clock sends hall messages.
+const RoutingTable& HallRouting();
 
 } // namespace farbidder::protocol

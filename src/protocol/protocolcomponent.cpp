@@ -5,9 +5,8 @@ namespace farbidder::protocol {
 using namespace messaging;
 
 TQMXProtocolComponent::TQMXProtocolComponent(const CatalogueSpec& catalogue,
-                                             std::span<const ConnectionSpec> connections,
-                                             std::span<const RoutingRow> applicationTypes)
-    : catalogue_(catalogue), connections_(connections), applicationTypes_(applicationTypes)
+                                             const RoutingTable& routing)
+    : catalogue_(catalogue), routing_(routing)
 {
 }
 
@@ -18,8 +17,8 @@ void TQMXProtocolComponent::Loaded()
         Connections().Delete(Connections().getConnectionInfo(0));
     NetworkInfo().Clear();
     ApplicationTypes().Clear();
-    InstallConnections(Connections(), connections_);
-    InstallApplicationTypes(ApplicationTypes(), applicationTypes_);
+    InstallConnections(Connections(), routing_.Connections);
+    InstallApplicationTypes(ApplicationTypes(), routing_.ApplicationTypes);
     InstallCatalogue(
         *this, catalogue_,
         [this](const QByteArray& address, TQMXDataDirection direction, const QByteArray& text) {

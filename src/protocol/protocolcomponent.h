@@ -41,9 +41,7 @@ public:
     const CatalogueSpec& Catalogue() const { return catalogue_; }
 
 protected:
-    TQMXProtocolComponent(const CatalogueSpec& catalogue,
-                          std::span<const ConnectionSpec> connections,
-                          std::span<const RoutingRow> applicationTypes);
+    TQMXProtocolComponent(const CatalogueSpec& catalogue, const RoutingTable& routing);
 
     virtual void InitialiseEvents() = 0;
 
@@ -184,8 +182,7 @@ private:
     }
 
     const CatalogueSpec& catalogue_;
-    std::span<const ConnectionSpec> connections_;
-    std::span<const RoutingRow> applicationTypes_;
+    const RoutingTable& routing_;
 };
 
 // The operations that name application types by the protocol's own enumeration.

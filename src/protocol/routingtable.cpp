@@ -43,10 +43,10 @@ void InstallApplicationTypes(messaging::TQMXAppTypeInfoCollection& types,
     }
 }
 
-QByteArray TypeNameAt(std::span<const RoutingRow> rows, int value)
+QByteArray RoutingTable::TypeName(int value) const
 {
     int index = 0;
-    for (const RoutingRow& row : rows) {
+    for (const RoutingRow& row : ApplicationTypes) {
         if (row.kind == RoutingRow::Kind::Type && index++ == value)
             return Bytes(row.name);
     }

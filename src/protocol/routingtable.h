@@ -42,6 +42,15 @@ constexpr RoutingRow SendTo(std::string_view receiverType, std::string_view conn
     return {RoutingRow::Kind::SendTo, receiverType, connection};
 }
 
+// A protocol's connections and application types.
+struct RoutingTable {
+    std::span<const ConnectionSpec> Connections;
+    std::span<const RoutingRow> ApplicationTypes;
+
+    // The name of the value-th application type, or empty when there is no such type.
+    QByteArray TypeName(int value) const;
+};
+
 // Adds the connections in order, with Baud, ConnectionTimeout, CheckaliveInterval and
 // RemoteLocationId 0.
 void InstallConnections(messaging::TQMXConnectionCollection& connections,
@@ -50,8 +59,5 @@ void InstallConnections(messaging::TQMXConnectionCollection& connections,
 // Adds the application types of the table in order.
 void InstallApplicationTypes(messaging::TQMXAppTypeInfoCollection& types,
                              std::span<const RoutingRow> rows);
-
-// The name of the value-th type of a table, or empty when there is no such type.
-QByteArray TypeNameAt(std::span<const RoutingRow> rows, int value);
 
 } // namespace farbidder::protocol

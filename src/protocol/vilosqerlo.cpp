@@ -5,8 +5,7 @@ namespace farbidder::protocol {
 #define FARBIDDER_COMPONENT TVILOSqErLo
 #define FARBIDDER_MESSAGE_ENUM ClockMessage
 
-TVILOSqErLo::TVILOSqErLo()
-    : TQMXTypedProtocolComponent(ClockCatalogue(), ClockConnections(), ClockApplicationTypes())
+TVILOSqErLo::TVILOSqErLo() : TQMXTypedProtocolComponent(ClockCatalogue(), ClockRouting())
 {
     SetMessageDelimiter(';');
 }

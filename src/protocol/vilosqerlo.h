@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/clockcatalogue.h"
+#include "protocol/catalogues.h"
 #include "protocol/clockrouting.h"
 #include "protocol/protocolcomponent.h"
 #include "protocol/typedmessages.h"

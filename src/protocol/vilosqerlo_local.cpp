@@ -5,8 +5,7 @@ namespace farbidder::protocol {
 #define FARBIDDER_COMPONENT TViloSqerlo_Local
 #define FARBIDDER_MESSAGE_ENUM HallMessage
 
-TViloSqerlo_Local::TViloSqerlo_Local()
-    : TQMXTypedProtocolComponent(HallCatalogue(), HallConnections(), HallApplicationTypes())
+TViloSqerlo_Local::TViloSqerlo_Local() : TQMXTypedProtocolComponent(HallCatalogue(), HallRouting())
 {
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/hallcatalogue.h"
+#include "protocol/catalogues.h"
 #include "protocol/hallrouting.h"
 #include "protocol/protocolcomponent.h"
 #include "protocol/typedmessages.h"

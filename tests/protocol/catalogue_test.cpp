@@ -1,6 +1,5 @@
 // The catalogues as the protocol components install them.
-#include "protocol/clockcatalogue.h"
-#include "protocol/hallcatalogue.h"
+#include "protocol/catalogues.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

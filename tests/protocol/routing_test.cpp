@@ -1,9 +1,8 @@
 // The routing tables as the protocol components install them, and the run-time changes of the
 // clock's table.
-#include "protocol/clockcatalogue.h"
+#include "protocol/catalogues.h"
 #include "protocol/clockrouting.h"
 #include "protocol/gatewayroutes.h"
-#include "protocol/hallcatalogue.h"
 #include "protocol/hallrouting.h"
 #include "protocol/vilosqerlo.h"
 
@@ -21,10 +20,10 @@ struct Installed {
     TQMXConnectionCollection connections{[](const QByteArray&) {}};
     TQMXAppTypeInfoCollection types;
 
-    Installed(std::span<const ConnectionSpec> c, std::span<const RoutingRow> t)
+    explicit Installed(const RoutingTable& table)
     {
-        InstallConnections(connections, c);
-        InstallApplicationTypes(types, t);
+        InstallConnections(connections, table.Connections);
+        InstallApplicationTypes(types, table.ApplicationTypes);
     }
 };
 
@@ -39,8 +38,7 @@ QByteArray RoutesText(const farbidder::messaging::TQMXMessageRoutingInfo& routin
 
 struct TableFigures {
     const char* name;
-    std::span<const ConnectionSpec> (*connections)();
-    std::span<const RoutingRow> (*types)();
+    const RoutingTable& (*routing)();
     const CatalogueSpec& (*catalogue)();
     int typeCount, activations, routings, sendRoutes;
 };
@@ -50,7 +48,7 @@ class RoutingFigures : public testing::TestWithParam<TableFigures> {};
 TEST_P(RoutingFigures, SizesAndEveryNameResolves)
 {
     const TableFigures& f = GetParam();
-    const Installed table(f.connections(), f.types());
+    const Installed table(f.routing());
     EXPECT_EQ(table.types.Count(), f.typeCount);
     QSet<QByteArray> typeNames;
     for (const auto& type : table.types)
@@ -87,15 +85,13 @@ TEST_P(RoutingFigures, SizesAndEveryNameResolves)
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, RoutingFigures,
-    testing::Values(TableFigures{"clock", &ClockConnections, &ClockApplicationTypes,
-                                 &ClockCatalogue, 9, 36, 49, 76},
-                    TableFigures{"hall", &HallConnections, &HallApplicationTypes, &HallCatalogue, 2,
-                                 2, 1, 1}),
+    testing::Values(TableFigures{"clock", &ClockRouting, &ClockCatalogue, 9, 36, 49, 76},
+                    TableFigures{"hall", &HallRouting, &HallCatalogue, 2, 2, 1, 1}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ClockRouting, ConnectionsAsShipped)
 {
-    const Installed table(ClockConnections(), ClockApplicationTypes());
+    const Installed table(ClockRouting());
     ASSERT_EQ(table.connections.Count(), 2);
     const auto* multicast = table.connections.ConnectionById(0);
     const auto* unicast = table.connections.ConnectionById(1);
@@ -112,7 +108,7 @@ TEST(ClockRouting, ConnectionsAsShipped)
 
 TEST(ClockRouting, ApplicationTypeValuesFollowTheTable)
 {
-    Installed table(ClockConnections(), ClockApplicationTypes());
+    Installed table(ClockRouting());
     const char* names[] = {"GEngine",  "VEngine", "InternetBuyer", "ISDNBuyer", "GMonitor",
                            "VMonitor", "Clock",   "AudioSwitch",   "Commpc"};
     for (int value = 0; value < 9; ++value) {
@@ -135,7 +131,7 @@ class ClockRoutingChecks : public testing::TestWithParam<RoutingCheck> {};
 
 TEST_P(ClockRoutingChecks, RoutesInOrder)
 {
-    const Installed table(ClockConnections(), ClockApplicationTypes());
+    const Installed table(ClockRouting());
     const auto* routing = table.types.ByName(GetParam().type)->RoutingOf(GetParam().group);
     EXPECT_EQ(routing ? RoutesText(*routing) : QByteArray(), GetParam().routes);
 }
@@ -162,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ClockRouting, InternetBuyerActivatesUnicastTowardsBothEngines)
 {
-    const Installed table(ClockConnections(), ClockApplicationTypes());
+    const Installed table(ClockRouting());
     const auto& items = table.types.ByName("InternetBuyer")->ActivateTheseConnections;
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].connectionName + '>' + items[0].ApplicationType, "UnicastGeneral>VEngine");
@@ -171,7 +167,7 @@ TEST(ClockRouting, InternetBuyerActivatesUnicastTowardsBothEngines)
 
 TEST(HallRouting, OnlyAClockSendsHallMessagesOverZaVuze)
 {
-    const Installed table(HallConnections(), HallApplicationTypes());
+    const Installed table(HallRouting());
     const auto* zavuze = table.connections.ConnectionById(0);
     ASSERT_NE(zavuze, nullptr);
     EXPECT_EQ(zavuze->Name(), "ZaVuze");
@@ -183,7 +179,7 @@ TEST(HallRouting, OnlyAClockSendsHallMessagesOverZaVuze)
 
 TEST(GatewayRoutes, ConnectAndChooseAClockTwice)
 {
-    Installed table(ClockConnections(), ClockApplicationTypes());
+    Installed table(ClockRouting());
     MakeUnicastTcpClient(table.connections);
     auto* unicast = table.connections.ConnectionById(kUnicastGeneralId);
     EXPECT_EQ(unicast->ConnectionType, TQMXConnectiontype::ctTCPClient);

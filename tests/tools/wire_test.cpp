@@ -1,6 +1,5 @@
 // The wire tool, run as operators run it: bytes in, JSON out, through a real process.
-#include "protocol/clockcatalogue.h"
-#include "protocol/hallcatalogue.h"
+#include "protocol/catalogues.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

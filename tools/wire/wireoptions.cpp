@@ -1,7 +1,6 @@
 #include "wireoptions.h"
 
-#include "protocol/clockcatalogue.h"
-#include "protocol/hallcatalogue.h"
+#include "protocol/catalogues.h"
 
 namespace farbidder::wire {
 
