@@ -5,97 +5,24 @@
 #include "engine/buykeyvalues.h"
 #include "engine/omhoogdraaiengine.h"
 #include "engine/omhoogdraaigroup.h"
+#include "gatewaypeer.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <map>
 
 namespace farbidder::test {
 namespace {
 
 using namespace engine;
 using namespace messaging;
-using Parts = std::map<QByteArray, QByteArray>;
-
-constexpr int kGatewayPort = 8528;
-constexpr int kGatewayConnection = 2;
-
-void Identify(TQMXMessageManager& manager, const QByteArray& id, const QByteArray& type)
-{
-    manager.Protocolstructure = TQMXProtocolstructure::psMarvo;
-    manager.SetMessageDelimiter(';');
-    manager.MasterNetworkId = id;
-    TQMXNetworkInfo& own = manager.NetworkInfo().Add();
-    own.Networkid = id;
-    own.Applicationtype = type;
-    for (const char* t : {"GEngine", "InternetBuyer"})
-        own.OtherApplicationLocations.push_back({t, {}, 0});
-}
-
-// The gateway engine's side: a TCP server that sends the group to off-site buyers and records
-// what they send back.
-struct Gateway {
-    explicit Gateway(const QByteArray& address)
-    {
-        Identify(manager, "2201GE01", "GEngine");
-        TQMXapptypeInfo& type = manager.ApplicationTypes().Add();
-        type.Name = "GEngine";
-        type.MessageRouting.push_back({OmhoogDraaiGroupName, {{"InternetBuyer", "Link"}}, {}});
-        TQMXConnectionInfo& link = manager.Connections().Add();
-        link.SetName("Link");
-        link.ConnectionID = 1;
-        link.ConnectionType = TQMXConnectiontype::ctTCPServer;
-        link.NetworkAddress = address;
-        link.NetworkInterface = address;
-        link.NetworkPort = kGatewayPort;
-        RegisterOmhoogDraaiGroup(manager,
-                                 [this](int, const QByteArray& sender, const QByteArray&,
-                                        TQMXMessagePartsCollection& parts,
-                                        const QByteArray& trigger, const QByteArray&, int) {
-                                     Parts values{{"<trigger>", trigger}, {"<sender>", sender}};
-                                     for (const auto& part : parts)
-                                         values.emplace(part->name(), part->Value);
-                                     received.append(values);
-                                 });
-    }
-
-    bool Send(const char* trigger, const QByteArray& addressee, const Parts& values)
-    {
-        const auto routes = manager.RoutesTo(OmhoogDraaiGroupName, addressee);
-        TQMXMessageGroupInfo* group = manager.MessageGroupByName(OmhoogDraaiGroupName);
-        TQMXMessagesCollectionItem* message =
-            TQMXMessageManager::FindMessageByTrigger(group, trigger);
-        for (const auto& part : message->messageparts)
-            part->Value = values.count(part->name()) ? values.at(part->name()) : QByteArray("0");
-        manager.SendOnRoutes(routes, *group, trigger, addressee);
-        return !routes.isEmpty();
-    }
-
-    TQMXMessageManager manager;
-    QList<Parts> received;
-};
 
 class GatewayTest : public ::testing::Test {
 protected:
     // Addresses distinct per test, so the tests run in parallel on the one gateway port.
     void Connect(const QByteArray& gatewayAddress, const QByteArray& buyerAddress)
     {
-        gateway_ = std::make_unique<Gateway>(gatewayAddress);
-        ASSERT_TRUE(gateway_->manager.OpenConnection(1));
-
-        Identify(buyer_, "BUYER7", "InternetBuyer");
-        TQMXapptypeInfo& type = buyer_.ApplicationTypes().Add();
-        type.Name = "InternetBuyer";
-        type.ActivateTheseConnections.push_back({"GatewayCon", "GEngine"});
-        TQMXConnectionInfo& con = buyer_.Connections().Add();
-        con.SetName("GatewayCon");
-        con.ConnectionID = kGatewayConnection;
-        con.ConnectionType = TQMXConnectiontype::ctTCPClient;
-        con.NetworkAddress = gatewayAddress;
-        con.NetworkInterface = buyerAddress;
-        con.NetworkPort = kGatewayPort;
-        con.ConnectionTimeout = 5000;
-
+        gateway_ = std::make_unique<GatewayPeer>(gatewayAddress);
+        SetUpBuyer(buyer_, gatewayAddress, buyerAddress);
         BuyKeyValues() = {};
         TEngineEnvironment environment = TEngineEnvironment::System();
         environment.LogDirectory = logs_.path();
@@ -106,12 +33,7 @@ protected:
         engine_->AddGatewayRoute(kGatewayConnection, "InternetBuyer", "GEngine");
         engine_->AddGatewayRoute(kGatewayConnection, "InternetBuyer", "GEngine");
 
-        buyer_.NetworkInfo().RegisterApplication("BUYER7", "GEngine", "2201GE01", gatewayAddress,
-                                                 {}, 0, 0);
-        buyer_.NetworkInfo().LinkApplication(false, "BUYER7", "GEngine", "2201GE01");
-        ASSERT_TRUE(waitUntil([&] { return buyer_.LocalAddress() == buyerAddress; }));
-        gateway_->manager.NetworkInfo().RegisterApplication("2201GE01", "InternetBuyer", "BUYER7",
-                                                            buyerAddress, {}, 0, 0);
+        ASSERT_TRUE(LinkBuyer(buyer_, *gateway_, gatewayAddress, buyerAddress));
     }
 
     void SendStatus(const char* mode, const char* direction, const char* price)
@@ -134,7 +56,7 @@ protected:
     QTemporaryDir logs_;
     FakeTimers stepTimers_;
     std::chrono::steady_clock::time_point now_{std::chrono::seconds(1)};
-    std::unique_ptr<Gateway> gateway_;
+    std::unique_ptr<GatewayPeer> gateway_;
     TQMXMessageManager buyer_;
     std::unique_ptr<TOmhoogDraaiEngine> engine_;
 };
@@ -154,7 +76,7 @@ TEST_F(GatewayTest, StatusesRunTheClockAndPressesReachTheGateway)
     engine_->KeyStateChanged(32, TDrukKnopState::dspressedAll);
     ASSERT_TRUE(waitUntil([&] { return gateway_->received.size() >= 2; }));
     ASSERT_EQ(gateway_->received.size(), 2) << "one route, added once";
-    const Parts& press = gateway_->received.back();
+    const PartValues& press = gateway_->received.back();
     EXPECT_EQ(press.at("<trigger>"), "ODB");
     EXPECT_EQ(press.at("<sender>"), "BUYER7");
     EXPECT_EQ(press.at("SenderID"), "BUYER7");
