@@ -113,6 +113,41 @@ TEST_F(LoginPair, MessagesWithoutPartsCarryOnlyTheIds)
     EXPECT_TRUE(waitUntil([&] { return raised == 1; }));
 }
 
+TEST_F(LoginPair, ReadableLogLinesReachTheComponentsRelay)
+{
+    QByteArrayList lines;
+    central.UseUserLevelLogEvent = true;
+    central.OnUserlevelLog = [&](const QByteArray&, farbidder::messaging::TQMXDataDirection,
+                                 const QByteArray& line) { lines.append(line); };
+    int logins = 0;
+    central.OnFarbidderLogin = [&](auto&&...) { ++logins; };
+    buyer.SendCheckAlive("VENGINE", "BUYER7"); // its template is empty: no line
+    buyer.SendFarbidderLogin("VENGINE", false, "B7", 1003, "pw", false, false, true, "x");
+    ASSERT_TRUE(waitUntil([&] { return logins == 1; }));
+    EXPECT_EQ(lines,
+              QByteArrayList{"FarbidderLogin IsSlaveClock : F ClusterId : B7 Version : 1003 "
+                             "PassWord : pw HasAudio : F IsForwarded : F InternetBuyer : T "});
+}
+
+TEST_F(LoginPair, ReceiveRoutesPassAMessageOnToTheLinkedApplications)
+{
+    // The shipped table has no receive routes; a central system that has one relays what it
+    // receives to the applications linked under the route's type, as itself.
+    central.ApplicationTypes()
+        .ByName("VEngine")
+        ->RoutingOf("ClockMessagesToFarbidders")
+        ->ReceiveRoutes.push_back({"GEngine", "UnicastGeneral", "UnicastGeneral"});
+    central.RegisterApplication("VENGINE", Type::GEngine, "GENGINE1", "127.0.5.9", {}, 0, 0);
+    central.LinkApplication(0, "VENGINE", Type::GEngine, "GENGINE1");
+    buyer.RegisterLocalIdentity("BUYER7", Type::Clock);
+    int received = 0;
+    central.OnPriceChange = [&](auto&&...) { ++received; };
+    centralProbe.sent.clear();
+    buyer.SendPriceChange("VENGINE", 1, 2500, 10);
+    ASSERT_TRUE(waitUntil([&] { return received == 1; }));
+    EXPECT_EQ(centralProbe.sent, QByteArrayList{"PC;1;2500;10;"});
+}
+
 struct Unsent {
     const char* what;
     std::function<void(TVILOSqErLo&)> send;
