@@ -64,6 +64,8 @@ bool TQMXMessageManager::OpenConnection(int ConnectionID)
             OpenSerial(*c);
             break;
         }
+        if (c->CheckaliveInterval > 0)
+            StartCheckAlive(*c);
         return true;
     } catch (const std::exception& e) {
         // A connection that does not open is worth a line in the log, not only a False.

@@ -18,6 +18,16 @@ bool TQMXMessagesCollectionItem::SetName(const QByteArray& name)
     return true;
 }
 
+int TQMXMessagesCollectionItem::NextMessageSerial()
+{
+    const TQMXCertifiedMessagingSettings& s = CertifiedMessagingSettings;
+    if (s.CertificationLevel == TQMXCertificationLevel::clnone && !s.AckOnUniCastSend)
+        return 0;
+    if (++messageSerial_ > 999999)
+        messageSerial_ = 1;
+    return messageSerial_;
+}
+
 void TQMXMessagesCollectionItem::SetUserLevelLogMessage(const QByteArray& value)
 {
     if (value != "?") {

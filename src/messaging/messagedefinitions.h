@@ -1,12 +1,13 @@
 #pragma once
 
+#include "messaging/certifiedqueue.h"
 #include "messaging/messageparts.h"
 
 namespace farbidder::messaging {
 
 class TQMXMessagesCollection;
 
-enum class TQMXQueueCapacityType { ctDeleteFirst, ctDeleteLast };
+enum class TQMXQueueCapacityType { ctDeleteFirst, ctDeleteLast, ctDeleteNew };
 enum class TQMXCertificationLevel {
     clnone,
     clIgnoreold,
@@ -60,6 +61,11 @@ public:
     TQMXMessagePartsCollection messageparts;
     TQMXCertifiedMessagingSettings CertifiedMessagingSettings;
     TQMXSourceCreatorSettings SourceCreatorSettings;
+
+    // 0 when the settings ask for no per-message serial; else 1 … 999999, then from 1 again.
+    int NextMessageSerial();
+    // The resend queue, made by the manager at the first message it queues.
+    std::unique_ptr<TQMXCMsgQueueCollection> Queue;
     TQMXTriggerEvent Ontrigger;
     TQMXUserlevelLogEvent OnUserLevelLog;
 
@@ -77,6 +83,7 @@ private:
     TQMXMessagesCollection& owner_;
     QByteArray name_;
     QByteArray userLevelLogMessage_;
+    int messageSerial_ = 0;
 };
 
 // The messages of one group. It keeps its own copy of the delimiter, used when encoding.

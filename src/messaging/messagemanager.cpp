@@ -174,7 +174,12 @@ void TQMXMessageManager::ProcessFrame(TQMXConnectionInfo& connection, QByteArray
 
     TQMXMessageStruc msg;
     DecodeFrame(connection, frame, sourceAddress, sourcePort, msg);
-    if (msg.Trigger.isEmpty() || !AcceptForDelivery(connection, msg))
+    if (msg.Trigger.isEmpty())
+        return;
+    AcknowledgeIfAsked(connection, msg);
+    if (GatewaySettings.IsGateway)
+        RelayAsGateway(connection, msg, frame.toByteArray(), sourceAddress);
+    if (!AcceptForDelivery(connection, msg))
         return;
 
     // The whole text is only for the hooks that read it; a receiver usually assigns none of them.

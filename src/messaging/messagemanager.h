@@ -1,6 +1,7 @@
 #pragma once
 
 #include "messaging/connectioninfo.h"
+#include "messaging/gateway.h"
 #include "messaging/inputcutter.h"
 #include "messaging/messagedefinitions.h"
 #include "messaging/networkinfo.h"
@@ -48,6 +49,9 @@ public:
 
     int LocationId = 0;
     bool IsConnectionInfoController = false;
+    TQMXGatewaySettings GatewaySettings;
+    // Filled by "_GCI" and emptied by "_GCO" on gateways.
+    TQMXLocationCollection Locations;
 
     TQMXConnectionCollection& Connections() { return connections_; }
     const TQMXConnectionCollection& Connections() const { return connections_; }
@@ -79,6 +83,14 @@ public:
     void LeaveRemoteHost(TQMXConnectionInfo& connection, const QByteArray& networkId);
     // A new known application of a network entry, with a serial slot per connection.
     TQMXApplicationDataInfo& AddKnownApplication(TQMXNetworkInfo& entry);
+
+    // ---- gateway ----
+    // A connection to a peer reached through the gateway (or directly, when it is at our own
+    // location and that is allowed or asked for). -1 when the gateway settings are missing.
+    int ConnectThroughGateway(const QByteArray& networkId, TQMXConnectiontype kind,
+                              const QByteArray& address, int port, int locationId, bool direct);
+    // Ends the use of a connection through the gateway.
+    void DisconnectFromGateway(int connectionId);
 
     // ---- routing used by typed sends ----
     using RouteList = QVarLengthArray<int, 4>;
@@ -175,7 +187,7 @@ private:
     void LogInternal(const QByteArray& text) const;
     void CloseTransport(TQMXConnectionInfo& connection);
 
-    void WriteMulticast(TQMXConnectionInfo& w, TQMXMessageStruc& msg);
+    void WriteMulticast(TQMXConnectionInfo& w, TQMXMessageStruc& msg, bool isNew);
     void WriteTcpServer(TQMXConnectionInfo& w, TQMXMessageStruc& msg);
     void WriteTcpClient(TQMXConnectionInfo& w, TQMXMessageStruc& msg);
     void WriteUdpUnicast(TQMXConnectionInfo& w, TQMXMessageStruc& msg, bool isNew);
@@ -207,6 +219,35 @@ private:
                         int sourcePort);
     // A joining peer names itself in the body; an entry known only by its address takes it.
     void NameJoiningSender(TQMXMessageStruc& msg, const QByteArray& sourceAddress);
+
+    // reliability
+    TQMXCMsgQueueCollection& QueueOf(TQMXMessagesCollectionItem& definition);
+    void NumberCertified(TQMXMessageStruc& msg);
+    void QueueAfterSend(TQMXConnectionInfo& w, const TQMXMessageStruc& msg, bool isNew);
+    void AcknowledgeIfAsked(TQMXConnectionInfo& connection, const TQMXMessageStruc& msg);
+    void ReceiveAcknowledgement(const TQMXMessageStruc& msg);
+    bool IsDuplicate(const TQMXConnectionInfo& connection, TQMXMessageStruc& msg);
+    bool GapSaysOld(const TQMXConnectionInfo& connection, const TQMXMessageStruc& msg);
+    void ReportGap(const TQMXConnectionInfo& connection, const TQMXMessageStruc& msg, int expected);
+    // check-alive and connection information
+    void StartCheckAlive(TQMXConnectionInfo& connection);
+    void CheckAliveTick(TQMXConnectionInfo& connection);
+    void ReceiveCheckAlive(TQMXConnectionInfo& connection, const TQMXMessageStruc& msg);
+    void ReceiveCheckAliveAnswer(TQMXConnectionInfo& connection, const TQMXMessageStruc& msg);
+    void SendConnectionInformation(TQMXConnectionInfo& connection, const QByteArray& peer);
+    void ReceiveConnectionPort(const TQMXMessageStruc& msg);
+    void ReceiveMessageSettings(const TQMXMessageStruc& msg);
+    // gateway
+    void ReportOrThrow(const QByteArray& text);
+    void JoinPeerOrGroup(TQMXConnectionInfo& c, const QByteArray& networkId,
+                         const QByteArray& address);
+    void ReceiveGatewayRequest(TQMXConnectionInfo& gateway, const TQMXMessageStruc& msg);
+    void ReceiveGatewayAnswer(const TQMXMessageStruc& msg);
+    void ReceiveGatewayLeave(TQMXConnectionInfo& gateway, const TQMXMessageStruc& msg);
+    void RelayToClients(const TQMXMessageStruc& msg, const QByteArray& frame);
+    void RelayAsGateway(const TQMXConnectionInfo& connection, TQMXMessageStruc& msg,
+                        const QByteArray& frame, const QByteArray& sourceAddress);
+    void ReceiveLocation(TQMXConnectionInfo& gateway, const TQMXMessageStruc& msg);
 
     void DatagramIn(TQMXConnectionInfo& connection, QByteArray datagram,
                     const QByteArray& sourceAddress, int sourcePort, const char* handler);

@@ -147,12 +147,39 @@ void TQMXMessageManager::ProcessInternalProtocol(TQMXConnectionInfo& connection,
         if (destination != kAll && !connection.ClientConnections.ByNetworkId(destination) &&
             networkInfo_.IndexOf(destination) < 0)
             return;
-        if (msg.Trigger == "_UCI")
+        const QByteArray& t = msg.Trigger;
+        const bool gateway = GatewaySettings.IsGateway &&
+                             connection.ConnectionID == GatewaySettings.Gatewayconnectionid;
+        if (t == "_UCI")
             ReceiveJoin(connection, msg);
-        else if (msg.Trigger == "_UCC")
+        else if (t == "_UCC")
             ReceiveJoinAnswer(connection, msg);
-        else if (msg.Trigger == "_UCO")
+        else if (t == "_UCO")
             ReceiveLeave(connection, msg);
+        else if (t == "_ACK")
+            ReceiveAcknowledgement(msg);
+        else if (t == "_CA")
+            ReceiveCheckAlive(connection, msg);
+        else if (t == "_CAR")
+            ReceiveCheckAliveAnswer(connection, msg);
+        else if (t == "_CPI")
+            ReceiveConnectionPort(msg);
+        else if (t == "_CMI")
+            ReceiveMessageSettings(msg);
+        else if (t == "_ACI" && GatewaySettings.IsGateway)
+            ReceiveGatewayRequest(connection, msg);
+        else if (t == "_ACC")
+            ReceiveGatewayAnswer(msg);
+        else if (t == "_ACO" && GatewaySettings.IsGateway)
+            ReceiveGatewayLeave(connection, msg);
+        else if ((t == "_GCI" || t == "_GCO") && gateway)
+            ReceiveLocation(connection, msg);
+        else if (t == "_RSD" || t == "_RMM" || t == "_RMO" || t == "_RMT" || t == "_RSM" ||
+                 t == "_IER") {
+            if (OnErrorlog)
+                OnErrorlog(TQMXDataDirection::Internal, msg.PeerAddress, msg.PeerPort,
+                           t + ":" + msg.Body);
+        }
     } catch (const std::exception& e) {
         ReportError(ErrorText(e, "QMXMessageManager!  //  Procedure : "
                                  "TQMXConnectionInfo.ProcessInternalProtocol"));
@@ -201,6 +228,8 @@ void TQMXMessageManager::ReceiveJoin(TQMXConnectionInfo& c, TQMXMessageStruc& ms
     ResetSerialsOf(sender);
     SendInternal(c, QByteArrayLiteral("_UCC"), sender,
                  QByteArray::number(client.ClientConnectionID) + delimiter_ + address);
+    if (IsConnectionInfoController)
+        SendConnectionInformation(c, sender);
     DoNewUdpunicastConnection(c.ConnectionID, msg.DestinationNetworkId, sender);
 }
 
@@ -273,7 +302,7 @@ bool TQMXMessageManager::AcceptForDelivery(TQMXConnectionInfo& connection, TQMXM
                                   networkInfo_.IndexOf(destination) < 0))
         return false;
     LearnSender(msg);
-    return true;
+    return !IsDuplicate(connection, msg);
 }
 
 void TQMXMessageManager::LearnSender(TQMXMessageStruc& msg)

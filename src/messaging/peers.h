@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/timer.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <deque>
@@ -20,6 +22,8 @@ struct TQMXRemoteHostInfo {
     bool Joined = false;
     bool Lost = false;
     int MissedCheckAlives = 0;
+    // Runs while check-alives from this peer are expected.
+    std::unique_ptr<support::ITimer> Watchdog;
 
     // Wraps from 99999 to 1.
     int GetNextGlobalSerialnumber();

@@ -25,7 +25,14 @@ QByteArray Printable(QByteArrayView bytes)
     return out;
 }
 
-// The excluded ids travel as one text; any of ";", "," or a blank separates them.
+QByteArray WithCr(QByteArray frame)
+{
+    frame += wire::CR;
+    return frame;
+}
+
+} // namespace
+
 bool IsExcluded(const QByteArray& excluded, const QByteArray& networkId)
 {
     for (const QByteArray& id : excluded.split(';')) {
@@ -38,14 +45,6 @@ bool IsExcluded(const QByteArray& excluded, const QByteArray& networkId)
     }
     return false;
 }
-
-QByteArray WithCr(QByteArray frame)
-{
-    frame += wire::CR;
-    return frame;
-}
-
-} // namespace
 
 void TQMXMessageManager::Send(int ConnectionId, const QByteArray& SenderNetworkId,
                               TQMXMessageStruc& Msg)
@@ -71,43 +70,56 @@ void TQMXMessageManager::Send(int ConnectionId, const QByteArray& SenderNetworkI
     if (Msg.DestinationNetworkId.isEmpty())
         Msg.DestinationNetworkId = c->HostNetworkId;
     Msg.PeerPort = c->NetworkPort;
-    Msg.ConnectionId = ConnectionId;
-    TQMXConnectionInfo& w = *c;
+    TQMXConnectionInfo* w = c;
+    if (c->ViaGateway) {
+        // The peer is reached through the gateway: the message goes out on its connection.
+        const int gatewayId = GatewaySettings.Gatewayconnectionid;
+        w = gatewayId == -1 ? nullptr : connections_.ConnectionById(gatewayId);
+        if (!w) {
+            if (OnConnectionError)
+                OnConnectionError(gatewayId == -1 ? c->ConnectionID : gatewayId);
+            return;
+        }
+        Msg.PeerAddress = c->NetworkAddress;
+    } else {
+        Msg.ConnectionId = ConnectionId;
+    }
+    TQMXConnectionInfo& writer = *w;
 
     const bool isNew = Msg.SenderNetworkId.isEmpty();
     if (isNew) {
-        Msg.RemoteConnectionId = w.ConnectionID;
+        Msg.RemoteConnectionId = c->ViaGateway ? c->RemoteConnectionId : writer.ConnectionID;
         Msg.Flags = static_cast<quint8>((UseCompression ? 1 : 0) | (UseEncryption ? 2 : 0));
         Msg.SenderNetworkId = SenderNetworkId;
-        TQMXRemoteHostInfo* host = w.RemoteHosts.ByNetworkId(Msg.DestinationNetworkId);
+        TQMXRemoteHostInfo* host = writer.RemoteHosts.ByNetworkId(Msg.DestinationNetworkId);
         if (!host) {
-            host = &w.RemoteHosts.Add();
+            host = &writer.RemoteHosts.Add();
             host->RemoteHostNetworkID = Msg.DestinationNetworkId;
         }
         if (!IsInternalTrigger(Msg.Trigger))
-            Msg.SerialNumber = w.ConnectionType == TQMXConnectiontype::ctMultiCast
-                                   ? w.NextMulticastSerial()
+            Msg.SerialNumber = writer.ConnectionType == TQMXConnectiontype::ctMultiCast
+                                   ? writer.NextMulticastSerial()
                                    : host->GetNextGlobalSerialnumber();
         Msg.Priority = 0;
         Msg.MessageSerial = 0;
     }
 
     try {
-        switch (w.ConnectionType) {
+        switch (writer.ConnectionType) {
         case TQMXConnectiontype::ctMultiCast:
-            WriteMulticast(w, Msg);
+            WriteMulticast(writer, Msg, isNew);
             break;
         case TQMXConnectiontype::ctTCPServer:
-            WriteTcpServer(w, Msg);
+            WriteTcpServer(writer, Msg);
             break;
         case TQMXConnectiontype::ctTCPClient:
-            WriteTcpClient(w, Msg);
+            WriteTcpClient(writer, Msg);
             break;
         case TQMXConnectiontype::ctUDPUnicast:
-            WriteUdpUnicast(w, Msg, isNew);
+            WriteUdpUnicast(writer, Msg, isNew);
             break;
         case TQMXConnectiontype::ctSerial:
-            WriteSerial(w, Msg);
+            WriteSerial(writer, Msg);
             break;
         }
     } catch (const std::exception& e) {
@@ -145,7 +157,7 @@ void TQMXMessageManager::LogSent(const TQMXMessageStruc& msg, const QByteArray& 
                                    FillUserLevelTemplate(*definition));
 }
 
-void TQMXMessageManager::WriteMulticast(TQMXConnectionInfo& w, TQMXMessageStruc& msg)
+void TQMXMessageManager::WriteMulticast(TQMXConnectionInfo& w, TQMXMessageStruc& msg, bool isNew)
 {
     QByteArray group;
     if (TQMXNetworkInfo* senderEntry = networkInfo_.ByNetworkid(msg.SenderNetworkId)) {
@@ -169,6 +181,9 @@ void TQMXMessageManager::WriteMulticast(TQMXConnectionInfo& w, TQMXMessageStruc&
         if (transport && transport->IsActive())
             transport->SendDatagram(out, group);
     });
+    QueueAfterSend(w, msg, isNew);
+    if (GatewaySettings.IsGateway)
+        RelayToClients(msg, logged);
     LogSent(msg, logged, false, {});
 }
 
@@ -226,17 +241,29 @@ void TQMXMessageManager::WriteUdpUnicast(TQMXConnectionInfo& w, TQMXMessageStruc
         return;
     if (msg.PeerAddress.isEmpty())
         msg.PeerAddress = localAddress_;
+    if (isNew)
+        NumberCertified(msg);
     const auto writeTo = [&](const QByteArray& address) {
         QByteArray logged;
         const QByteArray out = OutgoingFrame(w, msg, &logged);
-        if (transport->SendDatagram(out, address, w.NetworkPort))
-            LogSent(msg, logged, !isNew, isNew ? QByteArray() : address);
+        if (!transport->SendDatagram(out, address, w.NetworkPort))
+            return;
+        QueueAfterSend(w, msg, isNew);
+        LogSent(msg, logged, !isNew, isNew ? QByteArray() : address);
     };
 
     TQMXNetworkInfo* senderEntry = networkInfo_.ByNetworkid(msg.SenderNetworkId);
     if (msg.DestinationNetworkId != kAll) {
+        // A peer at a location behind a gateway is reached through the location's first id.
+        QByteArray addressee = msg.DestinationNetworkId;
+        for (const TQMXLocationInfo& location : Locations) {
+            if (location.Covers(addressee)) {
+                addressee = location.FirstNetworkid;
+                break;
+            }
+        }
         const TQMXApplicationDataInfo* app =
-            senderEntry ? senderEntry->ApplicationByNetworkId(msg.DestinationNetworkId) : nullptr;
+            senderEntry ? senderEntry->ApplicationByNetworkId(addressee) : nullptr;
         // An addressee we do not know is dropped without a word.
         if (app && !app->IpAddress.isEmpty())
             writeTo(app->IpAddress);

@@ -374,8 +374,8 @@ void SerialTransport::Open(int comport, int baud)
 {
     port_.setPortName(SerialDeviceFor(comport));
     if (!port_.open(QIODevice::ReadWrite))
-        throw EmcmanagerEXception("Can't open serial port " + port_.portName().toStdString() + ": " +
-                                  port_.errorString().toStdString());
+        throw EmcmanagerEXception("Can't open serial port " + port_.portName().toStdString() +
+                                  ": " + port_.errorString().toStdString());
     if (baud > 0)
         port_.setBaudRate(baud);
 }
