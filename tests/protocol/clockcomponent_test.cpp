@@ -3,6 +3,7 @@
 #include "common/eventloop.h"
 #include "componentfixture.h"
 #include "messaging/frames.h"
+#include "protocol/gatewayroutes.h"
 #include "protocol/vilosqerlo.h"
 
 #include <QHostAddress>
@@ -292,6 +293,74 @@ TEST(ClockComponent, ReceivedMessageWithoutIdentitiesRaisesNothing)
     SendToAll(central, "127.0.5.7", 2);
     farbidder::test::pumpFor(std::chrono::milliseconds(200));
     EXPECT_EQ(raised, 1);
+}
+
+// A TCP server of ours at the given address and port on "UnicastGeneral", as the central system
+// and the gateway engines listen.
+void ServeUnicastAt(TVILOSqErLo& component, const QByteArray& address, int port)
+{
+    auto* unicast = component.Connections().ConnectionById(kUnicastGeneralId);
+    unicast->ConnectionType = farbidder::messaging::TQMXConnectiontype::ctTCPServer;
+    unicast->NetworkAddress = address;
+    unicast->NetworkPort = port;
+}
+
+// The client's own configuration: the central system over TCP once its address is known, and the
+// chosen clock's gateway engine over "GatewayCon".
+TEST(ClockComponent, BuyerReachesCentralSystemAndGatewayOverTcp)
+{
+    TVILOSqErLo central, gateway, buyer;
+    ComponentProbe centralProbe(central, "127.0.5.11", TQMXProtocolstructure::psMarvo);
+    ComponentProbe gatewayProbe(gateway, "127.0.5.12", TQMXProtocolstructure::psMarvo);
+    ComponentProbe buyerProbe(buyer, "127.0.5.10", TQMXProtocolstructure::psMarvo);
+    ServeUnicastAt(central, "127.0.5.11", kCentralSystemPort);
+    central.MasterNetworkId = "VENGINE";
+    central.RegisterLocalIdentity("VENGINE", Type::VEngine);
+    central.RegisterApplication("VENGINE", Type::InternetBuyer, "BUYER7", "127.0.5.10", {}, 0, 0);
+    ServeUnicastAt(gateway, "127.0.5.12", kGatewayEnginePort);
+    gateway.MasterNetworkId = "GENGINE1";
+    gateway.RegisterLocalIdentity("GENGINE1", Type::GEngine);
+
+    MakeUnicastTcpClient(buyer.Connections());
+    buyer.MasterNetworkId = "BUYER7";
+    buyer.RegisterLocalIdentity("BUYER7", Type::InternetBuyer);
+    buyer.RegisterApplication("BUYER7", Type::VEngine, "VENGINE", "127.0.5.11", {}, 0, 0);
+    buyer.SendCheckAlive("VENGINE", "BUYER7");
+    EXPECT_TRUE(buyerProbe.sent.isEmpty()) << "port 0 keeps the connection closed";
+
+    PointUnicastAtCentralSystem(buyer.Connections(), "127.0.5.11");
+    buyer.LinkApplication(0, "BUYER7", Type::VEngine, "VENGINE");
+    int logins = 0;
+    central.OnFarbidderLogin = [&](auto&&...) { ++logins; };
+    buyer.SendFarbidderLogin("VENGINE", false, "B7", 1003, "pw", false, false, true, "x");
+    ASSERT_TRUE(waitUntil([&] { return logins == 1; })) << centralProbe.errors.join('\n').data();
+    QByteArray result;
+    buyer.OnLoginResponseFarbidder = [&](const QByteArray&, const QByteArray&, int LoginResult,
+                                         auto&&...) { result = QByteArray::number(LoginResult); };
+    central.SendLoginResponseFarbidder("BUYER7", 1, {}, {}, {}, 1003, 1003, {}, {}, {}, {}, {}, {});
+    ASSERT_TRUE(waitUntil([&] { return !result.isEmpty(); }));
+    EXPECT_EQ(result, "1");
+
+    // A clock is chosen: its gateway engine takes the line checks.
+    auto& gatewayConnection =
+        AddGatewayConnection(buyer.Connections(), buyer.ApplicationTypes(), "127.0.5.12");
+    gatewayConnection.NetworkInterface = "127.0.5.10";
+    buyer.RegisterApplication("BUYER7", Type::GEngine, "GENGINE1", "127.0.5.12", {}, 0, 0);
+    ASSERT_TRUE(buyer.OpenConnection(kGatewayConnectionId));
+    QByteArrayList checks;
+    gateway.OnLineCheck = [&](const QByteArray&, const QByteArray& client, const QByteArray&,
+                              const QByteArray& BuyerID, int LastTime) {
+        checks.append(client + ':' + BuyerID + ':' + QByteArray::number(LastTime));
+    };
+    buyer.SendLineCheck("GENGINE1", "B7", "B7", 250);
+    ASSERT_TRUE(waitUntil([&] { return !checks.isEmpty(); }));
+    EXPECT_EQ(checks, QByteArrayList{"GENGINE1:B7:250"});
+
+    // The clock is left: line checks go nowhere until the next clock is chosen.
+    RemoveGatewayConnections(buyer);
+    buyerProbe.sent.clear();
+    buyer.SendLineCheck("GENGINE1", "B7", "B7", 251);
+    EXPECT_TRUE(buyerProbe.sent.isEmpty());
 }
 
 } // namespace
