@@ -1,5 +1,6 @@
 // The wire tool's proxy between two managers, run as an operator runs it.
 #include "common/eventloop.h"
+#include "jsonlines.h"
 #include "messaging/peerfixture.h"
 
 #include <QJsonDocument>
@@ -11,16 +12,6 @@ namespace farbidder::test {
 namespace {
 
 using namespace messaging;
-
-QList<QJsonObject> JsonLines(const QByteArray& text)
-{
-    QList<QJsonObject> out;
-    for (const QByteArray& line : text.split('\n')) {
-        if (!line.isEmpty())
-            out.append(QJsonDocument::fromJson(line).object());
-    }
-    return out;
-}
 
 QByteArrayList RawFrames(const Peer& peer, const char* prefix)
 {

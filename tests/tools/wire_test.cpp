@@ -1,6 +1,8 @@
 // The wire tool, run as operators run it: bytes in, JSON out, through a real process.
 #include "protocol/catalogues.h"
 
+#include "jsonlines.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +10,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using farbidder::test::JsonLines;
 
 struct ProgramRun {
     int exitCode = -1;
@@ -28,16 +32,6 @@ ProgramRun RunProgram(const QString& program, const QStringList& args, const QBy
 ProgramRun Wire(const QStringList& args, const QByteArray& input)
 {
     return RunProgram(QStringLiteral(WIRE_BIN), args, input);
-}
-
-QList<QJsonObject> JsonLines(const QByteArray& text)
-{
-    QList<QJsonObject> out;
-    for (const QByteArray& line : text.split('\n')) {
-        if (!line.isEmpty())
-            out.append(QJsonDocument::fromJson(line).object());
-    }
-    return out;
 }
 
 // Messages covering internal triggers, empty and escaped values, every control byte and all
