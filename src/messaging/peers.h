@@ -10,6 +10,40 @@
 
 namespace farbidder::messaging {
 
+// A list that owns its items one by one, so an item keeps its address while others come and go.
+template <typename Item> class OwningList {
+public:
+    void Clear() { items_.clear(); }
+    int Count() const { return static_cast<int>(items_.size()); }
+    bool isEmpty() const { return items_.empty(); }
+    auto begin() { return items_.begin(); }
+    auto end() { return items_.end(); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+    bool Remove(const Item* item)
+    {
+        for (auto it = items_.begin(); it != items_.end(); ++it) {
+            if (it->get() == item) {
+                items_.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+
+protected:
+    Item& Append() { return *items_.emplace_back(std::make_unique<Item>()); }
+    template <typename Pred> Item* FindIf(Pred pred) const
+    {
+        for (const auto& item : items_) {
+            if (pred(*item))
+                return item.get();
+        }
+        return nullptr;
+    }
+    std::deque<std::unique_ptr<Item>> items_;
+};
+
 // A peer reached over a connection. Looked up by network id or by address and port, both
 // without regard to case.
 struct TQMXRemoteHostInfo {
@@ -29,27 +63,15 @@ struct TQMXRemoteHostInfo {
     int GetNextGlobalSerialnumber();
 };
 
-class TQMXRemoteHostCollection {
+class TQMXRemoteHostCollection : public OwningList<TQMXRemoteHostInfo> {
 public:
-    TQMXRemoteHostInfo& Add();
-    void Clear() { items_.clear(); }
-    int Count() const { return static_cast<int>(items_.size()); }
-    bool isEmpty() const { return items_.empty(); }
-    auto begin() { return items_.begin(); }
-    auto end() { return items_.end(); }
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
+    TQMXRemoteHostInfo& Add() { return Append(); }
 
     // The hosts as they are now, for a walk whose steps may add or remove hosts.
     std::vector<TQMXRemoteHostInfo*> Snapshot() const;
     TQMXRemoteHostInfo* ByNetworkId(QByteArrayView networkId) const;
     TQMXRemoteHostInfo* ByAddressAndPort(QByteArrayView address, int port) const;
-    bool Remove(const TQMXRemoteHostInfo* host);
     bool RemoveNetworkId(QByteArrayView networkId);
-
-private:
-    // Owned separately so a host's address survives removals of others during a walk.
-    std::deque<std::unique_ptr<TQMXRemoteHostInfo>> items_;
 };
 
 // A local network id that uses a connection (or a client accepted by a TCP server), with the
@@ -63,26 +85,17 @@ struct TQMXClientConnectionInfo {
     TQMXRemoteHostCollection JoinedRemoteHosts;
 };
 
-class TQMXClientConnectionCollection {
+class TQMXClientConnectionCollection : public OwningList<TQMXClientConnectionInfo> {
 public:
     // Takes the collection's next number: 1, 2, … 9998, then again from 1.
     TQMXClientConnectionInfo& Add();
-    void Clear() { items_.clear(); }
-    int Count() const { return static_cast<int>(items_.size()); }
-    bool isEmpty() const { return items_.empty(); }
-    auto begin() { return items_.begin(); }
-    auto end() { return items_.end(); }
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
 
     TQMXClientConnectionInfo* ByNetworkId(QByteArrayView networkId) const;
     TQMXClientConnectionInfo* ByNumber(int clientConnectionId) const;
     TQMXClientConnectionInfo* ByAddressAndPort(QByteArrayView address, int port) const;
     TQMXClientConnectionInfo* FirstWithAddress(QByteArrayView address) const;
-    bool Remove(const TQMXClientConnectionInfo* client);
 
 private:
-    std::deque<std::unique_ptr<TQMXClientConnectionInfo>> items_;
     int counter_ = 0;
 };
 

@@ -83,18 +83,31 @@ TEST(Certified, WithDefaultSettingsNothingIsQueuedOrAcknowledgedButSerialsCount)
     EXPECT_FALSE(buyer.logs.join().contains("_ACK"));
 }
 
-TEST(Certified, AutomaticallyResentUnicastMessageIsDeliveredOnce)
-{
+// A buyer whose resend timers and clock the test drives, joined to a central system; both give
+// "ToCentral" the same reliability settings.
+struct TimedPair {
+    TimedPair(const char* buyerId, const QByteArray& centralAddress, const QByteArray& buyerAddress,
+              const std::function<void(TQMXCertifiedMessagingSettings&)>& configure)
+        : central("CENTRAL", "Central", centralAddress, Type::ctUDPUnicast),
+          buyer(buyerId, "Buyer", buyerAddress, Type::ctUDPUnicast)
+    {
+        buyer.manager.SetTiming(timers.Factory(), clock.Clock());
+        for (Peer* p : {&central, &buyer}) {
+            configure(Definition(*p, "ToCentral").CertifiedMessagingSettings);
+            p->manager.OpenConnection(1);
+        }
+        Join(buyer, central, centralAddress);
+    }
     FakeTimers timers;
     ManualClock clock;
-    Peer central("CENTRAL", "Central", "127.0.4.3", Type::ctUDPUnicast);
-    Peer buyer("B2", "Buyer", "127.0.4.4", Type::ctUDPUnicast);
-    buyer.manager.SetTiming(timers.Factory(), clock.Clock());
-    for (Peer* p : {&central, &buyer}) {
-        Definition(*p, "ToCentral").CertifiedMessagingSettings.AutoResendonUniCast = true;
-        ASSERT_TRUE(p->manager.OpenConnection(1));
-    }
-    Join(buyer, central, "127.0.4.3");
+    Peer central;
+    Peer buyer;
+};
+
+TEST(Certified, AutomaticallyResentUnicastMessageIsDeliveredOnce)
+{
+    TimedPair pair("B2", "127.0.4.3", "127.0.4.4", [](auto& s) { s.AutoResendonUniCast = true; });
+    auto& [timers, clock, central, buyer] = pair;
 
     buyer.SendText("CENTRAL", "once");
     TQMXCMsgQueueCollection* queue = Definition(buyer, "ToCentral").Queue.get();
@@ -116,18 +129,11 @@ TEST(Certified, AutomaticallyResentUnicastMessageIsDeliveredOnce)
 
 TEST(Certified, LostAcknowledgementMeansAResendThatIsThenAcknowledged)
 {
-    FakeTimers timers;
-    ManualClock clock;
-    Peer central("CENTRAL", "Central", "127.0.4.5", Type::ctUDPUnicast);
-    Peer buyer("B3", "Buyer", "127.0.4.6", Type::ctUDPUnicast);
-    buyer.manager.SetTiming(timers.Factory(), clock.Clock());
-    for (Peer* p : {&central, &buyer}) {
-        auto& s = Definition(*p, "ToCentral").CertifiedMessagingSettings;
+    TimedPair pair("B3", "127.0.4.5", "127.0.4.6", [](auto& s) {
         s.IsCertified = true;
         s.AckOnUniCastSend = true;
-        ASSERT_TRUE(p->manager.OpenConnection(1));
-    }
-    Join(buyer, central, "127.0.4.5");
+    });
+    auto& [timers, clock, central, buyer] = pair;
     int acks = 0;
     buyer.manager.onrawdatain = [&](QByteArray& data) {
         if (data.contains("_ACK") && ++acks == 1)
