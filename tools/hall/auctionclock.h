@@ -1,0 +1,139 @@
+#pragma once
+
+#include "floorbuyers.h"
+#include "hallot.h"
+#include "stepidentification.h"
+#include "support/timer.h"
+#include "winnerrule.h"
+
+#include <memory>
+
+namespace farbidder::hall {
+
+struct TClockSettings {
+    int Clock = 1;
+    QByteArray AuctionCode = QByteArrayLiteral("TAV");
+    int Currency = 978;
+    int PriceDecimals = 2;
+    int BuyerDisplayType = 0;
+    int DownSpeedMs = 30;
+    int UpSpeedMs = 20;
+    int StepSize = 10;
+    QByteArray Brackets; // "limit/step*limit/step*"
+    int PressWindowMs = 250;
+    int DotIntervalMs = 1000;
+    int StartDelayMs = 1500; // a new lot is shown this long before the clock turns
+    int LotPauseMs = 3000;   // a sold lot stays shown this long
+    int MaxUpSteps = 60;
+    int MaxPressAgeMs = 1000; // a press for an older step counts at the oldest step this recent
+    bool Loop = false;        // start the catalogue again once it is sold out
+};
+
+// A confirmation from an off-site buyer: his press, his release, or his key state at a step.
+struct TConfirmation {
+    QByteArray Cluster;   // the buyer's network id
+    QByteArray BuyerCode;
+    int ButtonPress = 0;  // 0 released, 1 pressed, 2 released all, 3 pressed all
+    bool Initial = false; // a press the moment it happened
+    int ReleaseTime = 0;  // reaction time of a press, or time to a confirmed release
+    QByteArray StepName;  // the buyer's step when it happened
+};
+
+// One auction clock of the hall with its lots: shows a lot, runs the price down step by step,
+// takes presses in, waits at the minimum price with its three indicator dots, runs the price up
+// while more than one buyer holds on in sale method "DM", and sells or withdraws. Its own
+// reference stepping uses the rule the buyers' clocks use, so a step a buyer names can be placed
+// exactly. All timing comes from the injected timers and clock.
+class TAuctionClock {
+public:
+    TAuctionClock(const TClockSettings& settings, QList<THallLot> lots, TFloorBidSource floor,
+                  support::TimerFactory timers, support::SteadyClock clock);
+    ~TAuctionClock();
+    TAuctionClock(const TAuctionClock&) = delete;
+    TAuctionClock& operator=(const TAuctionClock&) = delete;
+
+    void Start();
+    void Confirm(const TConfirmation& confirmation);
+    // Ends the clock's auction now; the lot on the clock stays unsold.
+    void Close();
+
+    const TClockSettings& Settings() const { return settings_; }
+    const engine::TAuctionParameters& State() const { return state_; }
+    const QList<THallLot>& Lots() const { return lots_; }
+    // The lot shown on the clock (running or about to), null when none.
+    const THallLot* CurrentLot() const;
+    QList<const THallLot*> NextLots(int count) const;
+    // Sold and withdrawn lots, the most recent first.
+    QList<const THallLot*> Transactions(int count) const;
+    bool IsClosed() const { return phase_ == Phase::Closed; }
+    bool IsRunning() const;
+
+    std::function<void(const THallLot&)> OnLot;
+    std::function<void(const engine::TAuctionParameters&)> OnStatus;
+    std::function<void(const THallLot&)> OnSold;
+    std::function<void(int home, int floor, const QByteArray& buyers)> OnPressing;
+    std::function<void()> OnClosed;
+
+    // The buyer taking a lot withdrawn at its minimum price.
+    static constexpr char WithdrawnBuyer[] = "MINPRICE";
+
+private:
+    enum class Phase { Idle, Shown, Down, Window, Wait, Up, Sold, Closed };
+    struct Bidder {
+        QByteArray BuyerCode;
+        QByteArray Cluster; // empty on the floor
+        const TFloorBid* Floor = nullptr;
+    };
+
+    void ShowLot(qsizetype index);
+    void RunDown();
+    void Tick();
+    void NameStep();
+    void StepDown();
+    void StepUp();
+    void EnterWait();
+    void NextDot();
+    void EndWindow();
+    void StartUp(int price);
+    void FinishUp();
+    void Sell(const TPress& press, int price);
+    void Withdraw();
+    void AfterSale();
+    void CloseAuction();
+    void Publish();
+    void PublishPressing();
+
+    void PressFloor();
+    int BidderOf(const TConfirmation& confirmation);
+    TPress* PressOf(int bidder);
+    void AddPress(int bidder, int step, int reactionMs, bool all);
+    int StepOfName(const QByteArray& name) const;
+    int StepPrice(int step) const;
+    QList<TPress> Holders() const;
+    void StartPhaseTimer(int ms);
+
+    TClockSettings settings_;
+    TStepRule rule_;
+    QList<THallLot> lots_;
+    TFloorBidSource floor_;
+    support::SteadyClock clock_;
+    std::unique_ptr<support::ITimer> stepTimer_;
+    std::unique_ptr<support::ITimer> phaseTimer_;
+    std::function<void()> afterPhase_;
+
+    Phase phase_ = Phase::Idle;
+    qsizetype current_ = -1;
+    engine::TAuctionParameters state_;
+    QList<TFloorBid> floorBids_;
+    QList<Bidder> bidders_;
+    QList<TPress> presses_;
+    quint64 arrivals_ = 0;
+    int step_ = 0;            // steps made on this lot
+    int downSteps_ = 0;       // steps of the downward run before an upward phase
+    int upStartPrice_ = 0;
+    int upPreviousPrice_ = 0;
+    QList<TPress> upPreviousHolders_;
+    QList<qsizetype> saleOrder_;
+};
+
+} // namespace farbidder::hall
