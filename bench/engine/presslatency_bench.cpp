@@ -1,0 +1,166 @@
+// Press to wire: from a key event delivered to the application to the encrypted confirmation
+// read and decoded by the gateway on loopback TCP, through the buy key, the engine, the message
+// manager and the traffic encryption. Beside it the raw loopback TCP one-way latency of the
+// same encrypted bytes between two sockets of the same event loop, so what the client adds can
+// be told from what the loopback and the event loop cost.
+
+#include "devices/buykey.h"
+#include "engine/buykeyvalues.h"
+#include "engine/gatewaypeer.h"
+#include "engine/omhoogdraaiengine.h"
+#include "engine/omhoogdraaigroup.h"
+#include "support/qmxencryption.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace std::chrono;
+using namespace farbidder;
+using test::GatewayPeer;
+
+constexpr int kSamples = 2000;
+
+void ReportLatencies(benchmark::State& state, std::vector<double> micros)
+{
+    std::sort(micros.begin(), micros.end());
+    const auto at = [&](double p) {
+        return micros[std::min(micros.size() - 1, static_cast<size_t>(p * double(micros.size())))];
+    };
+    state.counters["median_us"] = at(0.5);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["p99.9_us"] = at(0.999);
+    state.counters["samples"] = double(micros.size());
+}
+
+// Pumps the loop until the condition holds; false after a second without it.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    const auto limit = steady_clock::now() + seconds(1);
+    while (!done()) {
+        if (steady_clock::now() > limit)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return true;
+}
+
+void Encrypt(messaging::TQMXMessageManager& manager, support::TQmxEncryption& aes)
+{
+    manager.OnBeforeDataOut = [&aes](int, messaging::TQMXMessageStruc&, QByteArray& out) {
+        out = aes.Encrypt(out);
+    };
+    manager.onrawdatain = [&aes](QByteArray& line) { line = aes.Decrypt(line); };
+}
+
+void BM_PressToWire(benchmark::State& state)
+{
+    const QByteArray gatewayAddress = "127.0.6.30";
+    const QByteArray buyerAddress = "127.0.6.31";
+    support::TQmxEncryption aes;
+    GatewayPeer gateway(gatewayAddress);
+    messaging::TQMXMessageManager buyer;
+    test::SetUpBuyer(buyer, gatewayAddress, buyerAddress);
+    Encrypt(gateway.manager, aes);
+    Encrypt(buyer, aes);
+    QTemporaryDir logs;
+    engine::TEngineEnvironment environment = engine::TEngineEnvironment::System();
+    environment.LogDirectory = logs.path();
+    engine::TOmhoogDraaiEngine clock(environment);
+    clock.LinkMessageManager(buyer, engine::TOmhoogDraaiEngine::OffSiteBuyerRole, "TAV");
+    clock.AddGatewayRoute(test::kGatewayConnection, "InternetBuyer", "GEngine");
+    devices::InstallBuyKey();
+    QWindow window;
+    window.show();
+    if (!test::LinkBuyer(buyer, gateway, gatewayAddress, buyerAddress)) {
+        state.SkipWithError("the buyer did not reach the gateway");
+        return;
+    }
+    // A downward run too slow to step during the measurement: every report is a press.
+    gateway.Send(engine::trigger::Status, "BUYER7",
+                 {{"Mode", "2"},
+                  {"Direction", "1"},
+                  {"Price", "100000"},
+                  {"SalesType", "X"},
+                  {"ClockSpeed", "100000000"},
+                  {"LotNumber", "12"}});
+    if (!PumpUntil([&] { return clock.ClockRunning(); })) {
+        state.SkipWithError("the clock did not start");
+        return;
+    }
+    std::vector<double> micros;
+    for (auto _ : state) {
+        for (int i = 0; i < kSamples; ++i) {
+            const qsizetype before = gateway.received.size();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            const auto start = steady_clock::now();
+            QCoreApplication::sendEvent(&window, &press);
+            if (!PumpUntil([&] { return gateway.received.size() > before; })) {
+                state.SkipWithError("a confirmation was lost");
+                return;
+            }
+            micros.push_back(duration<double, std::micro>(steady_clock::now() - start).count());
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier,
+                              QStringLiteral(" "));
+            QCoreApplication::sendEvent(&window, &release);
+        }
+    }
+    ReportLatencies(state, micros);
+}
+
+void BM_RawLoopbackOneWay(benchmark::State& state)
+{
+    support::TQmxEncryption aes;
+    QByteArray line = aes.Encrypt("\x01ODB\x02"
+                                  "BUYER7;TAV;;1;100000;0;D1200100000;T;1;\x03X");
+    line += '\r';
+    QTcpServer server;
+    server.listen(QHostAddress(QStringLiteral("127.0.6.32")), test::kGatewayPort);
+    QTcpSocket client;
+    client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    client.connectToHost(QStringLiteral("127.0.6.32"), test::kGatewayPort);
+    if (!PumpUntil([&] { return server.hasPendingConnections(); })) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    QTcpSocket* peer = server.nextPendingConnection();
+    std::vector<double> micros;
+    for (auto _ : state) {
+        for (int i = 0; i < kSamples; ++i) {
+            const auto start = steady_clock::now();
+            client.write(line);
+            client.flush();
+            if (!PumpUntil([&] { return peer->bytesAvailable() >= line.size(); })) {
+                state.SkipWithError("bytes were lost");
+                return;
+            }
+            micros.push_back(duration<double, std::micro>(steady_clock::now() - start).count());
+            peer->read(line.size());
+        }
+    }
+    ReportLatencies(state, micros);
+}
+
+BENCHMARK(BM_PressToWire)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawLoopbackOneWay)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
