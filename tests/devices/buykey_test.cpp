@@ -91,6 +91,17 @@ TEST_F(BuyKeyTest, OnlyRealTransitionsOfTheBuyKeyWithTheirShiftState)
         << "the press and its auto-repeats reach the field";
 }
 
+TEST_F(BuyKeyTest, ShiftSpaceBuysEverything)
+{
+    StartDownwardRun("X");
+    Focus(1);
+    QTest::keyPress(windows_[1].windowHandle(), Qt::Key_Space, Qt::ShiftModifier);
+    const QList<SentMessage> sent = SentWith(engine::trigger::Bevestiging);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.front().Number("ButtonPress"), 3);
+    EXPECT_EQ(engine_->AfnameAantal(), -1);
+}
+
 TEST_F(BuyKeyTest, GatesKeepTheKeyFromTheEngineButNotFromTheWindow)
 {
     StartDownwardRun("X");
