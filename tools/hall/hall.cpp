@@ -1,0 +1,308 @@
+#include "hall.h"
+
+#include "admincommands.h"
+#include "catalogue.h"
+#include "dataserver/dataserver.h"
+#include "dataserver/datastore.h"
+
+namespace farbidder::hall {
+
+using namespace Qt::StringLiterals;
+
+THallEnvironment THallEnvironment::System()
+{
+    return {support::QtTimerFactory(), support::SystemSteadyClock(), support::SystemClock()};
+}
+
+THall::THall(THallConfig config, THallEnvironment environment)
+    : config_(std::move(config)), environment_(std::move(environment)), log_(environment_.Now),
+      floor_(config_.Floor)
+{
+    central_ = std::make_unique<THallCentral>(config_, log_, environment_.Timers);
+    central_->IsClockOpen = [this](int number) {
+        const TAuctionClock* clock = Clock(number);
+        return clock && !clock->IsClosed();
+    };
+}
+
+THall::~THall()
+{
+    Stop();
+}
+
+TAuctionClock* THall::Clock(int number)
+{
+    for (ClockPlace& place : clocks_) {
+        if (place.Clock->Settings().Clock == number)
+            return place.Clock.get();
+    }
+    return nullptr;
+}
+
+THallGateway* THall::Gateway(int number)
+{
+    for (ClockPlace& place : clocks_) {
+        if (place.Clock->Settings().Clock == number)
+            return place.Gateway.get();
+    }
+    return nullptr;
+}
+
+bool THall::Start(QString& error)
+{
+    if (Open(error))
+        return true;
+    log_.Write("hall", error);
+    Stop();
+    return false;
+}
+
+bool THall::Open(QString& error)
+{
+    error = CheckHallConfig(config_);
+    if (!error.isEmpty() || (!config_.EventLog.isEmpty() && !log_.OpenFile(config_.EventLog, error)))
+        return false;
+    const std::optional<TCatalogue> catalogue = LoadCatalogue(config_.Catalogue, error);
+    if (!catalogue)
+        return false;
+
+    store_ = std::make_unique<TDataStore>();
+    if (!store_->Open(config_.DataServer.Database, config_.Seed(), error))
+        return false;
+    dataServer_ = std::make_unique<TDataServer>(*store_);
+    dataServer_->OnLog = [this](const QString& line) { log_.Write("hall", line); };
+    if (!dataServer_->Listen(QHostAddress(config_.DataServer.Address),
+                             static_cast<quint16>(config_.DataServer.Port))) {
+        error = u"data server cannot listen on %1:%2: %3"_s.arg(config_.DataServer.Address)
+                    .arg(config_.DataServer.Port)
+                    .arg(dataServer_->ErrorString());
+        return false;
+    }
+    if (!central_->Open(error))
+        return false;
+
+    for (const TGatewayConfig& gateway : config_.Gateways) {
+        QList<THallLot> lots;
+        for (const THallLot& lot : catalogue->Lots) {
+            if (lot.Clock == gateway.Clock.Clock)
+                lots.append(lot);
+        }
+        AddClock(gateway, std::move(lots));
+        if (!clocks_.back().Gateway->Open(error))
+            return false;
+    }
+    for (const THallLot& lot : catalogue->Lots) {
+        if (!Clock(lot.Clock)) {
+            log_.Write("hall", u"catalogue lots of clock %1 are left out: no such clock"_s.arg(lot.Clock));
+            break;
+        }
+    }
+
+    pages_ = std::make_unique<TListPages>(config_.Lists.Path.toUtf8(), [this] {
+        QList<const TAuctionClock*> clocks;
+        for (const ClockPlace& place : clocks_)
+            clocks.append(place.Clock.get());
+        return clocks;
+    });
+    lists_ = std::make_unique<THttpServer>(
+        [this](const THttpRequest& request) { return pages_->Answer(request); },
+        environment_.Timers);
+    if (!lists_->Listen(QHostAddress(config_.Lists.Address),
+                        static_cast<quint16>(config_.Lists.Port))) {
+        error = u"list pages cannot listen on %1:%2: %3"_s.arg(config_.Lists.Address)
+                    .arg(config_.Lists.Port)
+                    .arg(lists_->ErrorString());
+        return false;
+    }
+    log_.Write("hall", u"list pages at %1"_s.arg(config_.ListBaseUrl()));
+    for (ClockPlace& place : clocks_)
+        place.Clock->Start();
+    return true;
+}
+
+void THall::AddClock(const TGatewayConfig& config, QList<THallLot> lots)
+{
+    ClockPlace place;
+    const int number = config.Clock.Clock;
+    place.Clock = std::make_unique<TAuctionClock>(
+        config.Clock, std::move(lots), [this](const THallLot& lot) { return floor_.BidsFor(lot); },
+        environment_.Timers, environment_.Ticks);
+    place.Gateway = std::make_unique<THallGateway>(config, *place.Clock, log_);
+    TAuctionClock& clock = *place.Clock;
+    THallGateway& gateway = *place.Gateway;
+    gateway.BuyerOf = [this](QByteArrayView buyer) { return central_->LoggedInBuyer(buyer); };
+    gateway.MayBuy = [this, number](QByteArrayView buyer) {
+        return central_->MayBuy(buyer, number);
+    };
+    const QByteArray source = "clock " + QByteArray::number(number);
+    clock.OnLot = [this, &gateway, number, source](const THallLot& lot) {
+        log_.Write(source.constData(),
+                   u"lot %1: %2, %3, %4 kg in %5 boxes, %6 from %7 down to %8"_s
+                       .arg(QString::fromLatin1(lot.LotNumber), QString::fromLatin1(lot.Field(9)),
+                            QString::fromLatin1(lot.Field(5)))
+                       .arg(lot.WeightKg)
+                       .arg(lot.Boxes)
+                       .arg(QString::fromLatin1(lot.SalesType))
+                       .arg(lot.StartPrice)
+                       .arg(lot.MinPrice));
+        gateway.SendLot();
+        central_->AnnounceOffer(number, lot);
+    };
+    clock.OnStatus = [&gateway](const engine::TAuctionParameters& state) {
+        gateway.SendStatus(state);
+    };
+    clock.OnSold = [this, &gateway, number, source](const THallLot& lot) {
+        log_.Write(source.constData(),
+                   lot.Outcome == TLotOutcome::Sold
+                       ? u"lot %1 sold to %2 at %3"_s.arg(QString::fromLatin1(lot.LotNumber),
+                                                         QString::fromLatin1(lot.BuyerCode))
+                             .arg(lot.SoldPrice)
+                       : u"lot %1 withdrawn at its minimum price %2"_s
+                             .arg(QString::fromLatin1(lot.LotNumber))
+                             .arg(lot.SoldPrice));
+        gateway.SendSale(lot);
+        central_->AnnounceSale(number, lot);
+    };
+    clock.OnPressing = [&gateway](int home, int floor, const QByteArray& buyers) {
+        gateway.SendPressing(home, floor, buyers);
+    };
+    clock.OnClosed = [this, &gateway, number, source] {
+        log_.Write(source.constData(), u"auction closed"_s);
+        gateway.SendLot();
+        const QDateTime now = environment_.Now();
+        central_->AnnounceClosed(number, now.time().hour() * 100 + now.time().minute());
+    };
+    clocks_.push_back(std::move(place));
+}
+
+void THall::Stop()
+{
+    if (lists_)
+        lists_->Close();
+    for (ClockPlace& place : clocks_) {
+        place.Clock->OnStatus = nullptr;
+        place.Clock->OnClosed = nullptr;
+        place.Gateway->Close();
+    }
+    central_->Close();
+    clocks_.clear();
+    lists_.reset();
+    pages_.reset();
+    dataServer_.reset();
+    store_.reset();
+}
+
+int THall::SendToBuyers(const QByteArray& target,
+                        const std::function<void(const QByteArray&)>& send)
+{
+    const QByteArrayList buyers = central_->Targets(target);
+    for (const QByteArray& buyer : buyers)
+        send(buyer);
+    return static_cast<int>(buyers.size());
+}
+
+QString THall::Execute(const QString& line)
+{
+    QString error;
+    const std::optional<TAdminCommand> parsed = ParseAdminCommand(line, error);
+    if (!parsed)
+        return error;
+    const TAdminCommand& command = *parsed;
+    const QByteArray& name = command.Name;
+    const QList<int>& n = command.Numbers;
+    protocol::TVILOSqErLo& c = central_->Component();
+    const QByteArray centralAddress = config_.Central.Address.toLatin1();
+    int sent = -1;
+    if (name == "help")
+        return AdminHelp();
+    if (name == "status")
+        return Status();
+    if (name == "quit") {
+        if (OnQuit)
+            OnQuit();
+        return u"stopping"_s;
+    }
+    if (name == "close") {
+        TAuctionClock* clock = Clock(n[0]);
+        if (!clock)
+            return u"no clock %1"_s.arg(n[0]);
+        clock->Close();
+        return u"clock %1 closed"_s.arg(n[0]);
+    }
+    if (name == "block" || name == "clockmessage") {
+        THallGateway* gateway = Gateway(n[0]);
+        if (!gateway)
+            return u"no clock %1"_s.arg(n[0]);
+        if (name == "block")
+            gateway->SetBlock(command.Buyer, n[1]);
+        else
+            gateway->SendGeneralMessage(command.Buyer, command.Text, 0, n[1]);
+        return u"sent by gateway %1"_s.arg(n[0]);
+    }
+    if (name == "drop") {
+        const bool all = command.Buyer == "ALL";
+        QByteArrayList lines = all ? central_->Server().Joined() : QByteArrayList{command.Buyer};
+        for (ClockPlace& place : clocks_)
+            lines += all ? place.Gateway->Server().Joined() : QByteArrayList{};
+        for (const QByteArray& buyer : lines) {
+            central_->Drop(buyer);
+            for (ClockPlace& place : clocks_)
+                place.Gateway->Server().Drop(buyer);
+        }
+        return u"lines cut"_s;
+    }
+    if (name == "gotozero")
+        sent = SendToBuyers(command.Buyer, [&](const QByteArray& b) { c.SendGotoClockZero(b, n[0]); });
+    else if (name == "logoff")
+        sent = SendToBuyers(command.Buyer, [&](const QByteArray& b) { c.SendLogOffFarbidder(b, b); });
+    else if (name == "outofsync")
+        sent = SendToBuyers(command.Buyer, [&](const QByteArray& b) { c.SendOutOfSync(b); });
+    else if (name == "relogin")
+        sent = SendToBuyers(command.Buyer, [&](const QByteArray& b) {
+            c.SendZephLoginRequest(b, centralAddress, centralAddress);
+        });
+    else if (name == "pause")
+        sent = SendToBuyers(command.Buyer,
+                            [&](const QByteArray& b) { c.SendPauseMessage(b, n[0], command.Text); });
+    else if (name == "message")
+        sent = SendToBuyers(command.Buyer, [&](const QByteArray& b) {
+            c.SendGeneralMessage(b, command.Text, n[0], n[1]);
+        });
+    else if (name == "credit")
+        sent = SendToBuyers(command.Buyer, [&](const QByteArray& b) {
+            const THallBuyer* buyer = central_->LoggedInBuyer(b);
+            c.SendCreditLimit(b, n[0], buyer ? buyer->BuyCode : QByteArray(), n[1] != 0, n[2]);
+        });
+    else if (name == "allow")
+        sent = SendToBuyers(command.Buyer,
+                            [&](const QByteArray& b) { central_->SendBuyerData(b, n[0], n[1] != 0); });
+    log_.Write("admin", line.trimmed());
+    return sent == 0 ? u"no logged-in buyer %1"_s.arg(QString::fromLatin1(command.Buyer))
+                     : u"sent to %1 buyer(s)"_s.arg(sent);
+}
+
+QString THall::Status()
+{
+    QString text;
+    for (ClockPlace& place : clocks_) {
+        const TAuctionClock& clock = *place.Clock;
+        int done = 0;
+        for (const THallLot& lot : clock.Lots())
+            done += lot.Outcome == TLotOutcome::Sold || lot.Outcome == TLotOutcome::Withdrawn;
+        const THallLot* lot = clock.CurrentLot();
+        text += u"clock %1: %2, %3 of %4 lots done, price %5, buyers on the line: %6\n"_s
+                    .arg(clock.Settings().Clock)
+                    .arg(clock.IsClosed() ? u"closed"_s
+                                          : u"lot "_s + QString::fromLatin1(lot ? lot->LotNumber : QByteArray()))
+                    .arg(done)
+                    .arg(clock.Lots().size())
+                    .arg(clock.State().Price)
+                    .arg(QString::fromLatin1(place.Gateway->Server().Joined().join(' ')));
+    }
+    for (const QByteArray& buyer : central_->LoggedIn())
+        text += u"logged in: %1 on clock %2\n"_s.arg(QString::fromLatin1(buyer))
+                    .arg(central_->ClockOf(buyer));
+    return text;
+}
+
+} // namespace farbidder::hall

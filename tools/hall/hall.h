@@ -1,0 +1,76 @@
+#pragma once
+
+#include "eventlog.h"
+#include "hallcentral.h"
+#include "hallconfig.h"
+#include "hallgateway.h"
+#include "httpserver.h"
+#include "listpages.h"
+
+#include <memory>
+#include <vector>
+
+namespace farbidder::hall {
+
+class TDataServer;
+class TDataStore;
+
+struct THallEnvironment {
+    support::TimerFactory Timers;
+    support::SteadyClock Ticks;
+    support::Clock Now;
+
+    // Qt's timers and the system clocks.
+    static THallEnvironment System();
+};
+
+// The whole auction hall on one machine: the central system, a gateway engine per clock with
+// its auction clock and floor buyers, the data server and the list pages, with the admin
+// console's commands. Tests build one in-process with their own configuration and timers.
+class THall {
+public:
+    explicit THall(THallConfig config, THallEnvironment environment = THallEnvironment::System());
+    ~THall();
+    THall(const THall&) = delete;
+    THall& operator=(const THall&) = delete;
+
+    // Opens every server and starts the clocks; false with `error` set (and nothing left open)
+    // when something cannot start.
+    bool Start(QString& error);
+    void Stop();
+
+    // Runs one admin command and returns what it did, or why not.
+    QString Execute(const QString& line);
+    // The "quit" command.
+    std::function<void()> OnQuit;
+
+    TEventLog& Log() { return log_; }
+    const THallConfig& Config() const { return config_; }
+    THallCentral& Central() { return *central_; }
+    TAuctionClock* Clock(int number);
+    THallGateway* Gateway(int number);
+
+private:
+    struct ClockPlace {
+        std::unique_ptr<TAuctionClock> Clock;
+        std::unique_ptr<THallGateway> Gateway;
+    };
+
+    bool Open(QString& error);
+    void AddClock(const TGatewayConfig& gateway, QList<THallLot> lots);
+    QString Status();
+    int SendToBuyers(const QByteArray& target, const std::function<void(const QByteArray&)>& send);
+
+    THallConfig config_;
+    THallEnvironment environment_;
+    TEventLog log_;
+    TFloorBuyers floor_;
+    std::unique_ptr<TDataStore> store_;
+    std::unique_ptr<TDataServer> dataServer_;
+    std::unique_ptr<THallCentral> central_;
+    std::vector<ClockPlace> clocks_;
+    std::unique_ptr<TListPages> pages_;
+    std::unique_ptr<THttpServer> lists_;
+};
+
+} // namespace farbidder::hall

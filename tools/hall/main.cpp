@@ -1,0 +1,117 @@
+// farbidder-hall: the auction hall on one machine, for running the buyer's client without the
+// auction system.
+#include "hall.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace farbidder::hall;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char byte = 1;
+    // Nothing else is safe in a signal handler; the event loop reads the byte.
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+// SIGINT and SIGTERM stop the hall from the event loop, so every server closes cleanly.
+void StopOnSignals(THall& hall)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [&hall] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(signalPipe[0], &byte, 1);
+        hall.Log().Write("hall", u"stopping on a signal"_s);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// Admin commands typed on the standard input, one per line.
+void ReadConsole(THall& hall)
+{
+    auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
+    auto* pending = new QByteArray;
+    QObject::connect(qApp, &QObject::destroyed, [pending] { delete pending; });
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [&hall, notifier, pending] {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            // No console (or it closed): the hall goes on without one.
+            notifier->setEnabled(false);
+            return;
+        }
+        pending->append(buffer, n);
+        qsizetype end;
+        while ((end = pending->indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(pending->first(end));
+            pending->remove(0, end + 1);
+            if (!line.trimmed().isEmpty())
+                std::fputs((hall.Execute(line).trimmed() + u'\n').toUtf8().constData(), stdout);
+            std::fflush(stdout);
+        }
+        // A line without end this long is not a command.
+        if (pending->size() > 4096)
+            pending->clear();
+    });
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"farbidder-hall"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(FARBIDDER_HALL_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"The auction hall on one machine: central system (port 8527), a gateway engine per "
+        u"clock (port 8528), data server (port 9000), list pages (HTTP) and floor buyers.\n"
+        u"Admin commands are read from the standard input; type 'help'.\n"
+        u"See docs/hall.md for the configuration file."_s);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption configOption(QStringList{u"c"_s, u"config"_s},
+                                          u"Read the configuration from <file> (JSON)."_s,
+                                          u"file"_s);
+    parser.addOption(configOption);
+    parser.process(app);
+
+    THallConfig config = DefaultHallConfig();
+    QString error;
+    if (parser.isSet(configOption) && !LoadHallConfig(parser.value(configOption), config, error)) {
+        std::fprintf(stderr, "farbidder-hall: %s\n", error.toUtf8().constData());
+        return 2;
+    }
+    THall hall(std::move(config));
+    hall.OnQuit = [] { QCoreApplication::quit(); };
+    if (!hall.Start(error)) {
+        std::fprintf(stderr, "farbidder-hall: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    StopOnSignals(hall);
+    ReadConsole(hall);
+    const int result = QCoreApplication::exec();
+    hall.Stop();
+    hall.Log().Write("hall", u"stopped"_s);
+    return result;
+}
