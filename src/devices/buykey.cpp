@@ -34,7 +34,9 @@ bool TBuyKey::eventFilter(QObject* watched, QEvent* event)
         state = all ? TDrukKnopState::dsReleasedAll : TDrukKnopState::dsReleased;
     else
         state = all ? TDrukKnopState::dspressedAll : TDrukKnopState::dsPressed;
-    values.Callback(values.KeyCode, state);
+    // A copy: the receiver may let go of the buy key while it handles the state.
+    const auto callback = values.Callback;
+    callback(values.KeyCode, state);
     return false;
 }
 
