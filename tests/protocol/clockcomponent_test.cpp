@@ -19,30 +19,34 @@ using farbidder::test::waitUntil;
 using Type = TClockApplicationType;
 
 // A buyer ("BUYER7", an "InternetBuyer") and the central system ("VENGINE", a "VEngine") that
-// know each other, with the buyer joined to the central system.
+// know each other, with the buyer joined to the central system. Each test gives its own pair of
+// addresses: the tests run side by side on the protocol's ports.
 struct LoginPair : testing::Test {
     TVILOSqErLo buyer;
     TVILOSqErLo central;
-    ComponentProbe buyerProbe{buyer, "127.0.5.1", TQMXProtocolstructure::psMarvo};
-    ComponentProbe centralProbe{central, "127.0.5.2", TQMXProtocolstructure::psMarvo};
+    std::optional<ComponentProbe> buyerProbe;
+    std::optional<ComponentProbe> centralProbe;
 
-    void SetUp() override
+    void Join(const QByteArray& buyerAddress, const QByteArray& centralAddress)
     {
+        buyerProbe.emplace(buyer, buyerAddress, TQMXProtocolstructure::psMarvo);
+        centralProbe.emplace(central, centralAddress, TQMXProtocolstructure::psMarvo);
         central.MasterNetworkId = "VENGINE";
         central.RegisterLocalIdentity("VENGINE", Type::VEngine);
-        central.RegisterApplication("VENGINE", Type::InternetBuyer, "BUYER7", "127.0.5.1", {}, 0,
+        central.RegisterApplication("VENGINE", Type::InternetBuyer, "BUYER7", buyerAddress, {}, 0,
                                     0);
         buyer.MasterNetworkId = "BUYER7";
         buyer.RegisterLocalIdentity("BUYER7", Type::InternetBuyer);
-        buyer.RegisterApplication("BUYER7", Type::VEngine, "VENGINE", "127.0.5.2", {}, 0, 0);
+        buyer.RegisterApplication("BUYER7", Type::VEngine, "VENGINE", centralAddress, {}, 0, 0);
         buyer.LinkApplication(0, "BUYER7", Type::VEngine, "VENGINE");
         // The central system's join answer tells the buyer the address it was seen at.
-        ASSERT_TRUE(waitUntil([&] { return buyer.LocalAddress() == "127.0.5.1"; }));
+        ASSERT_TRUE(waitUntil([&] { return buyer.LocalAddress() == buyerAddress; }));
     }
 };
 
 TEST_F(LoginPair, LoginAndResponseArriveWithEveryValueIntact)
 {
+    ASSERT_NO_FATAL_FAILURE(Join("127.0.5.1", "127.0.5.2"));
     QByteArrayList login;
     central.OnFarbidderLogin = [&](const QByteArray& sender, const QByteArray& client,
                                    bool IsSlaveClock, const QByteArray& ClusterId, int Version,
@@ -101,6 +105,7 @@ TEST_F(LoginPair, LoginAndResponseArriveWithEveryValueIntact)
 
 TEST_F(LoginPair, MessagesWithoutPartsCarryOnlyTheIds)
 {
+    ASSERT_NO_FATAL_FAILURE(Join("127.0.5.13", "127.0.5.14"));
     int raised = 0;
     buyer.OnOutOfSync = [&](const QByteArray& sender, const QByteArray& client) {
         EXPECT_EQ(sender, "VENGINE");
@@ -110,12 +115,13 @@ TEST_F(LoginPair, MessagesWithoutPartsCarryOnlyTheIds)
     // The central system plays the gateway engine's part here: "OutOfSync" is a gateway message.
     central.RegisterLocalIdentity("VENGINE", Type::GEngine);
     central.SendOutOfSync("BUYER7");
-    EXPECT_TRUE(centralProbe.sent.contains("OS;"));
+    EXPECT_TRUE(centralProbe->sent.contains("OS;"));
     EXPECT_TRUE(waitUntil([&] { return raised == 1; }));
 }
 
 TEST_F(LoginPair, ReadableLogLinesReachTheComponentsRelay)
 {
+    ASSERT_NO_FATAL_FAILURE(Join("127.0.5.15", "127.0.5.16"));
     QByteArrayList lines;
     central.UseUserLevelLogEvent = true;
     central.OnUserlevelLog = [&](const QByteArray&, farbidder::messaging::TQMXDataDirection,
@@ -132,21 +138,22 @@ TEST_F(LoginPair, ReadableLogLinesReachTheComponentsRelay)
 
 TEST_F(LoginPair, ReceiveRoutesPassAMessageOnToTheLinkedApplications)
 {
+    ASSERT_NO_FATAL_FAILURE(Join("127.0.5.17", "127.0.5.18"));
     // The shipped table has no receive routes; a central system that has one relays what it
     // receives to the applications linked under the route's type, as itself.
     central.ApplicationTypes()
         .ByName("VEngine")
         ->RoutingOf("ClockMessagesToFarbidders")
         ->ReceiveRoutes.push_back({"GEngine", "UnicastGeneral", "UnicastGeneral"});
-    central.RegisterApplication("VENGINE", Type::GEngine, "GENGINE1", "127.0.5.9", {}, 0, 0);
+    central.RegisterApplication("VENGINE", Type::GEngine, "GENGINE1", "127.0.5.19", {}, 0, 0);
     central.LinkApplication(0, "VENGINE", Type::GEngine, "GENGINE1");
     buyer.RegisterLocalIdentity("BUYER7", Type::Clock);
     int received = 0;
     central.OnPriceChange = [&](auto&&...) { ++received; };
-    centralProbe.sent.clear();
+    centralProbe->sent.clear();
     buyer.SendPriceChange("VENGINE", 1, 2500, 10);
     ASSERT_TRUE(waitUntil([&] { return received == 1; }));
-    EXPECT_EQ(centralProbe.sent, QByteArrayList{"PC;1;2500;10;"});
+    EXPECT_EQ(centralProbe->sent, QByteArrayList{"PC;1;2500;10;"});
 }
 
 struct Unsent {

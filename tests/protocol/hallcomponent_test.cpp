@@ -14,48 +14,45 @@ using farbidder::messaging::TQMXProtocolstructure;
 using farbidder::test::ComponentProbe;
 using farbidder::test::waitUntil;
 
-constexpr char kGroup[] = "239.255.53.1";
-
 // The client acting as a clock ("LOCALBUYER") and a hall clock ("2201C1") that follows it, both
-// members of the hall clock's multicast group.
+// members of the hall clock's multicast group. Each test has its own addresses and group: the
+// tests run side by side on the hall's port.
 struct HallPair : testing::Test {
     TViloSqerlo_Local clock;
     TViloSqerlo_Local display;
     std::optional<ComponentProbe> clockProbe;
     std::optional<ComponentProbe> displayProbe;
 
-    void SetUp() override
+    void Join(const QByteArray& clockAddress, const QByteArray& displayAddress,
+              const QByteArray& group)
     {
         QByteArray whyNot;
-        if (!farbidder::test::EnsureLoopbackMulticast(kGroup, whyNot))
+        if (!farbidder::test::EnsureLoopbackMulticast(group, whyNot))
             GTEST_SKIP() << whyNot.constData();
         for (TViloSqerlo_Local* component : {&clock, &display})
             component->SetMessageDelimiter(';');
-        clockProbe.emplace(clock, "127.0.5.20", TQMXProtocolstructure::psMarvo);
-        displayProbe.emplace(display, "127.0.5.21", TQMXProtocolstructure::psMarvo);
+        clockProbe.emplace(clock, clockAddress, TQMXProtocolstructure::psMarvo);
+        displayProbe.emplace(display, displayAddress, TQMXProtocolstructure::psMarvo);
 
         clock.MasterNetworkId = "LOCALBUYER";
         clock.RegisterLocalIdentity("LOCALBUYER", TLocalApplicationType::Clock);
-        clock.RegisterApplication("LOCALBUYER", TLocalApplicationType::Clock, "2201C1", {}, kGroup,
+        clock.RegisterApplication("LOCALBUYER", TLocalApplicationType::Clock, "2201C1", {}, group,
                                   0, 0);
         clock.LinkApplication(0, "LOCALBUYER", TLocalApplicationType::Clock, "2201C1");
 
         display.MasterNetworkId = "2201C1";
         display.RegisterLocalIdentity("2201C1", TLocalApplicationType::Clock);
-        display.RegisterApplication("2201C1", TLocalApplicationType::Clock, "LOCALBUYER", {},
-                                    kGroup, 0, 0);
+        display.RegisterApplication("2201C1", TLocalApplicationType::Clock, "LOCALBUYER", {}, group,
+                                    0, 0);
         display.LinkApplication(0, "2201C1", TLocalApplicationType::Clock, "LOCALBUYER");
-    }
-
-    void TearDown() override
-    {
-        displayProbe.reset();
-        clockProbe.reset();
     }
 };
 
 TEST_F(HallPair, PriceAndLimitReachTheHallClock)
 {
+    Join("127.0.5.20", "127.0.5.21", "239.255.53.1");
+    if (IsSkipped())
+        return;
     QByteArrayList prices;
     display.OnPrice = [&](const QByteArray&, const QByteArray& client, int Clockid, int Price) {
         prices.append(client + ':' + QByteArray::number(Clockid) + ':' + QByteArray::number(Price));
@@ -81,6 +78,9 @@ TEST_F(HallPair, PriceAndLimitReachTheHallClock)
 
 TEST_F(HallPair, ClockmessageGoesOutAsTheNamedSender)
 {
+    Join("127.0.5.23", "127.0.5.24", "239.255.53.2");
+    if (IsSkipped())
+        return;
     QByteArrayList messages;
     display.OnClockmessage = [&](const QByteArray&, const QByteArray&, int Clockid, int msgType,
                                  int msgId, const QByteArray& Clockmessage) {
@@ -110,8 +110,8 @@ TEST(HallComponent, OnlyAClockSendsAndOnlyToRegisteredClocks)
 
     local.MasterNetworkId = "LOCALBUYER";
     local.RegisterLocalIdentity("LOCALBUYER", TLocalApplicationType::LocalBuyer);
-    local.RegisterApplication("LOCALBUYER", TLocalApplicationType::Clock, "2201C1", {}, kGroup, 0,
-                              0);
+    local.RegisterApplication("LOCALBUYER", TLocalApplicationType::Clock, "2201C1", {},
+                              "239.255.53.3", 0, 0);
     local.SendPrice("2201C1", 1, 1);
     EXPECT_TRUE(probe.sent.isEmpty()) << "a local buyer has no route for hall messages";
 
