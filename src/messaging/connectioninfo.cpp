@@ -97,4 +97,10 @@ void TQMXConnectionCollection::Delete(TQMXConnectionInfo* connection)
     }
 }
 
+void TQMXConnectionCollection::Clear()
+{
+    while (!items_.empty())
+        Delete(items_.back().get());
+}
+
 } // namespace farbidder::messaging

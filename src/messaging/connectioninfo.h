@@ -99,6 +99,7 @@ public:
     // Removes a connection; it is destroyed once the event loop is back, so a handler may delete
     // the connection whose input it is handling.
     void Delete(TQMXConnectionInfo* connection);
+    void Clear();
 
 private:
     friend class TQMXConnectionInfo;

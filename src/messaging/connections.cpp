@@ -94,8 +94,14 @@ void TQMXMessageManager::OpenTcpServer(TQMXConnectionInfo& c)
 bool TQMXMessageManager::OpenTcpClient(TQMXConnectionInfo& c)
 {
     auto& transport = TransportOf<TcpClientTransport>(c);
-    if (transport.IsConnected() || transport.IsConnecting() || transport.RemoteAddress.isEmpty())
+    if (transport.IsConnected() || transport.IsConnecting())
         return true;
+    // A client made before its server was known takes the server now that it is.
+    if (transport.RemoteAddress.isEmpty()) {
+        transport.RemotePort = c.NetworkPort;
+        if (c.NetworkAddress.isEmpty())
+            return true;
+    }
     transport.RemoteAddress = c.NetworkAddress;
     try {
         transport.StartConnect(c.NetworkInterface);

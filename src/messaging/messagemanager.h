@@ -99,10 +99,14 @@ public:
     // addressee is known as. Empty when the own identity, its type or the group's routing is
     // missing.
     RouteList RoutesTo(QByteArrayView group, QByteArrayView addressee) const;
+    // The same for another local identity than MasterNetworkId.
+    RouteList RoutesTo(QByteArrayView group, QByteArrayView addressee, const QByteArray& own) const;
     // Encodes the definition's current part values and sends them on each route, reusing one
-    // record as the routes go.
+    // record as the routes go; the sender is MasterNetworkId unless another is given.
     void SendOnRoutes(const RouteList& routes, const TQMXMessageGroupInfo& group,
                       QByteArrayView trigger, const QByteArray& addressee);
+    void SendOnRoutes(const RouteList& routes, const TQMXMessageGroupInfo& group,
+                      QByteArrayView trigger, const QByteArray& addressee, const QByteArray& own);
 
     // ---- hooks (raised only when assigned) ----
     TQMXLogEvent OnErrorlog;

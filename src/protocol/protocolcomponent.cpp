@@ -13,8 +13,7 @@ TQMXProtocolComponent::TQMXProtocolComponent(const CatalogueSpec& catalogue,
 void TQMXProtocolComponent::Loaded()
 {
     StopScanning();
-    while (Connections().Count() > 0)
-        Connections().Delete(Connections().getConnectionInfo(0));
+    Connections().Clear();
     NetworkInfo().Clear();
     ApplicationTypes().Clear();
     InstallConnections(Connections(), routing_.Connections);
@@ -82,18 +81,6 @@ void TQMXProtocolComponent::LinkApplicationOfType(quint8 Action, const QByteArra
     NetworkInfo().LinkApplication(Action == 1, LocalNetworkid, type, PeerNetworkid);
 }
 
-TQMXProtocolComponent::SendingAs::SendingAs(TQMXProtocolComponent& component,
-                                            const QByteArray& sender)
-    : component_(component), master_(component.MasterNetworkId)
-{
-    component_.MasterNetworkId = sender;
-}
-
-TQMXProtocolComponent::SendingAs::~SendingAs()
-{
-    component_.MasterNetworkId = master_;
-}
-
 TQMXMessagesCollectionItem* TQMXProtocolComponent::Definition(int number)
 {
     const MessageSpec& spec = catalogue_.Message(number);
@@ -101,9 +88,11 @@ TQMXMessagesCollectionItem* TQMXProtocolComponent::Definition(int number)
 }
 
 std::optional<TQMXProtocolComponent::PreparedSend>
-TQMXProtocolComponent::Prepare(const MessageSpec& spec, const QByteArray& addressee)
+TQMXProtocolComponent::Prepare(const MessageSpec& spec, const QByteArray& sender,
+                               const QByteArray& addressee)
 {
-    PreparedSend send{RoutesTo(spec.Group, addressee), MessageGroupByName(spec.Group), nullptr};
+    PreparedSend send{RoutesTo(spec.Group, addressee, sender), MessageGroupByName(spec.Group),
+                      nullptr};
     if (send.routes.isEmpty() || !send.group)
         return std::nullopt;
     send.definition = FindMessageByTrigger(send.group, spec.Trigger);

@@ -75,12 +75,11 @@ protected:
                    const Values&... values)
     {
         const MessageSpec& spec = catalogue_.Message(number);
-        SendingAs as(*this, sender);
-        const std::optional<PreparedSend> send = Prepare(spec, addressee);
+        const std::optional<PreparedSend> send = Prepare(spec, sender, addressee);
         if (!send)
             return;
         WriteParts(*send->definition, spec, std::index_sequence_for<Values...>{}, values...);
-        SendOnRoutes(send->routes, *send->group, spec.Trigger, addressee);
+        SendOnRoutes(send->routes, *send->group, spec.Trigger, addressee, sender);
     }
 
     // A typed receive: the parts as typed values, relayed along the receive routes and raised
@@ -114,22 +113,9 @@ private:
         messaging::TQMXMessagesCollectionItem* definition;
     };
 
-    // Routing reads the own identity from MasterNetworkId; a send as another identity borrows
-    // that slot for the duration of the call.
-    class SendingAs {
-    public:
-        SendingAs(TQMXProtocolComponent& component, const QByteArray& sender);
-        ~SendingAs();
-        SendingAs(const SendingAs&) = delete;
-        SendingAs& operator=(const SendingAs&) = delete;
-
-    private:
-        TQMXProtocolComponent& component_;
-        QByteArray master_;
-    };
-
     messaging::TQMXMessagesCollectionItem* Definition(int number);
-    std::optional<PreparedSend> Prepare(const MessageSpec& spec, const QByteArray& addressee);
+    std::optional<PreparedSend> Prepare(const MessageSpec& spec, const QByteArray& sender,
+                                        const QByteArray& addressee);
     QByteArray TargetOfAll(int entry, int connectionId, const QByteArray& sender,
                            const QByteArray& previous) const;
     void RelayAlongReceiveRoutes(const MessageSpec& spec, int connectionId,

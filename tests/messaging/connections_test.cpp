@@ -21,6 +21,7 @@ TEST(TcpConnection, ClientJoinsServerAndBothExchangeMessages)
     Peer central("CENTRAL", "Central", "127.0.1.1", Type::ctTCPServer, kMarvo);
     ASSERT_TRUE(central.manager.OpenConnection(1));
     Peer buyer("BUYER1", "Buyer", "127.0.1.2", Type::ctTCPClient, kMarvo);
+    EXPECT_TRUE(buyer.manager.OpenConnection(1)); // no server known yet: nothing to connect to
     buyer.link->NetworkAddress = "127.0.1.1";
     buyer.link->ConnectionTimeout = 5000;
     buyer.Know("CENTRAL", "Central", "127.0.1.1");
