@@ -3,6 +3,8 @@
 #include "messaging/transports.h"
 #include "protocol/gatewayroutes.h"
 
+#include <algorithm>
+
 namespace farbidder::hall {
 
 using namespace Qt::StringLiterals;
@@ -34,27 +36,59 @@ TBuyerServer::TBuyerServer(const char* name, const QByteArray& networkId,
         log_.Write(name_, QString::fromLatin1(text) +
                               (address.isEmpty() ? QString() : u" from "_s + QString::fromLatin1(address)));
     };
-    component_.OnNewUdpunicastConnection = [this](int, const QByteArray&, const QByteArray& buyer) {
-        const messaging::TQMXConnectionInfo* server = Server();
-        const messaging::TQMXClientConnectionInfo* client =
-            server ? server->AcceptedClients.ByNetworkId(buyer) : nullptr;
-        if (buyer.isEmpty() || !client)
-            return;
-        component_.NetworkInfo().RegisterApplication(component_.MasterNetworkId, kInternetBuyer,
-                                                     buyer, client->Networkaddress, {}, 0, 0);
-        joined_.removeAll(buyer);
-        joined_.append(buyer);
-        log_.Write(name_, u"%1 joined from %2"_s.arg(QString::fromLatin1(buyer),
-                                                     QString::fromLatin1(client->Networkaddress)));
-        if (OnJoined)
-            OnJoined(buyer);
-    };
+    component_.OnNewUdpunicastConnection = [this](int, const QByteArray&,
+                                                  const QByteArray& buyer) { Joins(buyer); };
 }
 
 TBuyerServer::~TBuyerServer()
 {
     component_.OnErrorlog = nullptr;
     component_.OnNewUdpunicastConnection = nullptr;
+}
+
+void TBuyerServer::Joins(const QByteArray& buyer)
+{
+    KeepOneLine(buyer);
+    const messaging::TQMXConnectionInfo* server = Server();
+    const messaging::TQMXClientConnectionInfo* client =
+        server ? server->AcceptedClients.ByNetworkId(buyer) : nullptr;
+    if (buyer.isEmpty() || !client)
+        return;
+    component_.NetworkInfo().RegisterApplication(component_.MasterNetworkId, kInternetBuyer, buyer,
+                                                 client->Networkaddress, {}, 0, 0);
+    // A client joins twice on one line (at the connect and when it links us): one event.
+    if (joined_.contains(buyer))
+        return;
+    joined_.append(buyer);
+    log_.Write(name_, u"%1 joined from %2"_s.arg(QString::fromLatin1(buyer),
+                                                 QString::fromLatin1(client->Networkaddress)));
+    if (OnJoined)
+        OnJoined(buyer);
+}
+
+// Two lines under one id would share every answer meant for one of them: one of them goes.
+void TBuyerServer::KeepOneLine(const QByteArray& buyer)
+{
+    messaging::TQMXConnectionInfo* server = Server();
+    auto* transport =
+        server ? dynamic_cast<messaging::TcpServerTransport*>(server->Transport.get()) : nullptr;
+    if (!transport)
+        return;
+    QList<int> lines;
+    for (const auto& accepted : server->AcceptedClients) {
+        if (accepted->NetworkID == buyer)
+            lines.append(accepted->ClientConnectionID);
+    }
+    if (lines.size() < 2)
+        return;
+    std::sort(lines.begin(), lines.end());
+    const int kept = KeepsFirstLine && KeepsFirstLine(buyer) ? lines.front() : lines.back();
+    log_.Write(name_, u"%1 joined on a second line; only the %2 one stays"_s.arg(
+                          QString::fromLatin1(buyer), kept == lines.front() ? u"first"_s : u"new"_s));
+    for (const int line : lines) {
+        if (line != kept)
+            transport->DisconnectClient(line);
+    }
 }
 
 messaging::TQMXConnectionInfo* TBuyerServer::Server() const

@@ -31,9 +31,14 @@ public:
     void RouteToBuyers(const QByteArray& group);
 
     std::function<void(const QByteArray& buyer)> OnJoined;
+    // Which line stays when a buyer's id joins on a second line: the first (true: his session
+    // is in progress there) or the newest (a client coming back while its old line lingers).
+    std::function<bool(const QByteArray& buyer)> KeepsFirstLine;
 
 private:
     messaging::TQMXConnectionInfo* Server() const;
+    void Joins(const QByteArray& buyer);
+    void KeepOneLine(const QByteArray& buyer);
 
     const char* name_;
     TEventLog& log_;

@@ -74,8 +74,14 @@ void TAuctionClock::AddPress(int bidder, int step, int reactionMs, bool all)
     presses_.append({bidder, step, reactionMs, arrivals_++, true, all});
     PublishPressing();
     if (phase_ == Phase::Down || phase_ == Phase::Wait) {
+        // The clock stops at the first press; presses already on their way still count while
+        // the window is open.
         stepTimer_->Stop();
         phase_ = Phase::Window;
+        state_.Mode = engine::TKlokStatus::ksStopped;
+        state_.Direction = TSpinDirection::sdNone;
+        state_.Price = StepPrice(step);
+        Publish();
         afterPhase_ = [this] { EndWindow(); };
         StartPhaseTimer(settings_.PressWindowMs);
     }

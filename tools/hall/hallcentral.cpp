@@ -46,6 +46,7 @@ THallCentral::THallCentral(const THallConfig& config, TEventLog& log, support::T
         Component().SendCheckAliveAnswer(sender, id);
     };
     sweep_->OnTimeout = [this] { SweepLostLines(); };
+    server_.KeepsFirstLine = [this](const QByteArray& buyer) { return IsLoggedIn(buyer); };
 }
 
 THallCentral::~THallCentral() = default;

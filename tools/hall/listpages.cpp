@@ -44,7 +44,7 @@ QString Html(QByteArrayView latin1)
 QString Money(qint64 cents, const Words& w)
 {
     const QString text = u"%1%2%3"_s.arg(cents / 100)
-                             .arg(w.english ? u'.' : u',')
+                             .arg(QChar(w.english ? u'.' : u','))
                              .arg(std::abs(cents % 100), 2, 10, QChar(u'0'));
     return cents < 0 && cents > -100 ? u'-' + text : text;
 }

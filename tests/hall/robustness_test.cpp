@@ -1,0 +1,170 @@
+// A whole hall in-process on 127.0.10.x with buyers that speak the clock protocol the way the
+// client does (encrypted frames, TCP lines to the central system and a gateway), and peers that
+// do not.
+#include "common/eventloop.h"
+#include "common/faketimer.h"
+#include "hallfixture.h"
+
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+namespace farbidder::hall {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::TestBuyer;
+using test::waitUntil;
+
+class HallTest : public ::testing::Test {
+protected:
+    void StartHall(int first)
+    {
+        config_ = test::TestHallConfig(first);
+        THallEnvironment environment = THallEnvironment::System();
+        environment.Timers = timers_.Factory();
+        hall_ = std::make_unique<THall>(config_, environment);
+        hall_->Log().ToStandardOutput = qEnvironmentVariableIsSet("HALL_TEST_LOG");
+        hall_->Log().OnLine = [this](const QString& line) { log_.append(line); };
+        QString error;
+        ASSERT_TRUE(hall_->Start(error)) << error.toStdString();
+    }
+
+    // A buyer of the default table, joined and logged in.
+    std::unique_ptr<TestBuyer> LoggedIn(const QByteArray& id, const QByteArray& address,
+                                        const QByteArray& password)
+    {
+        auto buyer = std::make_unique<TestBuyer>(id, address);
+        EXPECT_TRUE(buyer->JoinCentral(config_));
+        buyer->Login(config_, password);
+        EXPECT_TRUE(waitUntil([&] { return !buyer->loginResults.isEmpty(); }));
+        return buyer;
+    }
+
+    test::FakeTimers timers_;
+    THallConfig config_;
+    std::unique_ptr<THall> hall_;
+    QStringList log_;
+};
+
+TEST_F(HallTest, LogInGivesTheClocksAndRefusesWhatTheTableRefuses)
+{
+    StartHall(1);
+    auto buyer = LoggedIn("ACH1001", "127.0.10.21", "maree");
+    EXPECT_EQ(buyer->loginResults, QList<int>{THallCentral::Accepted});
+    EXPECT_TRUE(waitUntil([&] {
+        return buyer->received.contains("ClockInfoUnicast:1") &&
+               buyer->received.contains("ClockBuyerData:ACH1001/2/1001/T");
+    }));
+    buyer->Login(config_, "MAREE"); // once more on the same line
+    EXPECT_TRUE(waitUntil([&] { return buyer->loginResults.size() == 2; }));
+    EXPECT_EQ(buyer->loginResults.back(), THallCentral::AlreadyLoggedIn);
+
+    struct Case {
+        const char* id;
+        const char* address;
+        const char* password;
+        int result;
+    } cases[] = {
+        {"ACH1002", "127.0.10.23", "WRONG", THallCentral::WrongPassword},
+        {"NOBODY", "127.0.10.24", "MAREE", THallCentral::UnknownBuyer},
+        {"ACH1003", "127.0.10.22", "MAREE", THallCentral::WrongPassword},
+    };
+    for (const Case& c : cases) {
+        auto refused = LoggedIn(c.id, c.address, c.password);
+        EXPECT_EQ(refused->loginResults, QList<int>{c.result}) << c.id;
+    }
+    for (const QString& line : log_)
+        EXPECT_FALSE(line.contains(u"MAREE"_s, Qt::CaseInsensitive)) << line.toStdString();
+}
+
+TEST_F(HallTest, ASecondLineUnderALoggedInIdIsCutAndTheSessionGoesOn)
+{
+    StartHall(31);
+    auto buyer = LoggedIn("ACH1001", "127.0.10.36", "MAREE");
+    TestBuyer intruder("ACH1001", "127.0.10.37");
+    intruder.JoinCentral(config_, std::chrono::milliseconds(500));
+    EXPECT_TRUE(intruder.loginResults.isEmpty());
+    EXPECT_TRUE(hall_->Central().IsLoggedIn("ACH1001"));
+    buyer->component.SendCheckAlive(config_.Central.NetworkId, "ACH1001");
+    EXPECT_TRUE(waitUntil([&] { return buyer->received.contains("CheckAliveAnswer:ACH1001"); }));
+}
+
+TEST_F(HallTest, ABuyerWhoseLineDropsIsLoggedOutAndMayComeBack)
+{
+    StartHall(6);
+    support::ITimer* sweep = timers_.WithInterval(std::chrono::milliseconds(1000));
+    ASSERT_NE(sweep, nullptr);
+    {
+        auto buyer = LoggedIn("ACH1002", "127.0.10.25", "CRIEE");
+        ASSERT_EQ(buyer->loginResults.front(), THallCentral::Accepted);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !hall_->Central().Server().IsJoined("ACH1002"); }));
+    static_cast<test::FakeTimers::Timer*>(sweep)->Fire();
+    EXPECT_FALSE(hall_->Central().IsLoggedIn("ACH1002"));
+    auto again = LoggedIn("ACH1002", "127.0.10.26", "CRIEE");
+    EXPECT_EQ(again->loginResults.front(), THallCentral::Accepted);
+}
+
+TEST_F(HallTest, TheGatewayAnswersALotRequestAndALineCheck)
+{
+    StartHall(11);
+    auto buyer = LoggedIn("ACH1001", "127.0.10.27", "MAREE");
+    buyer->JoinGateway(config_.Gateways[0]);
+    buyer->RequestLot(config_.Gateways[0]);
+    ASSERT_TRUE(waitUntil([&] { return buyer->received.contains("ODS"); }));
+    const qsizetype first = buyer->received.indexOf("ODBS");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(buyer->received.mid(first, 5), (QByteArrayList{"ODBS", "ODL", "ODN", "ODF", "ODS"}));
+
+    buyer->component.SendLineCheck(config_.Gateways[0].NetworkId, "ACH1001", "1001", 12);
+    EXPECT_TRUE(waitUntil([&] { return buyer->received.contains("LineCheckAnswer"); }));
+
+    EXPECT_EQ(hall_->Execute(u"outofsync ach1001"_s), u"sent to 1 buyer(s)"_s);
+    EXPECT_EQ(hall_->Execute(u"gotozero all -1"_s), u"sent to 1 buyer(s)"_s);
+    hall_->Execute(u"allow ach1001 1 0"_s);
+    EXPECT_TRUE(waitUntil([&] {
+        return buyer->received.contains("OutOfSync") &&
+               buyer->received.contains("GotoClockZero:-1") &&
+               buyer->received.contains("ClockBuyerData:ACH1001/1/1001/F");
+    }));
+    EXPECT_FALSE(hall_->Central().MayBuy("ACH1001", 1));
+}
+
+TEST_F(HallTest, GarbageBrokenFramesAndFloodsLeaveTheOtherBuyersServed)
+{
+    StartHall(16);
+    support::TQmxEncryption cipher;
+    QList<QTcpSocket*> bad;
+    for (const QString& server : {config_.Central.Address, config_.Gateways[0].Address}) {
+        const quint16 port = server == config_.Central.Address ? 8527 : 8528;
+        for (int i = 0; i < 4; ++i) {
+            auto* socket = new QTcpSocket;
+            socket->bind(QHostAddress(u"127.0.10.30"_s));
+            socket->connectToHost(server, port);
+            ASSERT_TRUE(socket->waitForConnected(2000));
+            bad.append(socket);
+        }
+        bad[bad.size() - 4]->write("\x01\x02\xff junk \x03\r\x01LI;;\x03\x10\r");
+        bad[bad.size() - 3]->write(cipher.Encrypt("\x01LI\x02T;ACH1001;1;MAREE;F;F;T;x;").left(10));
+        bad[bad.size() - 2]->write(QByteArray(1024 * 1024, 'x'));
+        bad[bad.size() - 1]->write(cipher.Encrypt("no frame at all") + "\r" +
+                                   cipher.Encrypt(QByteArray(300, '\x03')) + "\r");
+    }
+    for (QTcpSocket* socket : bad)
+        socket->flush();
+    test::pumpFor(std::chrono::milliseconds(200));
+    bad[1]->abort(); // gone in the middle of a frame
+    bad[5]->abort();
+
+    auto buyer = LoggedIn("ACH1001", "127.0.10.28", "MAREE");
+    EXPECT_EQ(buyer->loginResults, QList<int>{THallCentral::Accepted});
+    buyer->component.SendCheckAlive(config_.Central.NetworkId, "ACH1001");
+    EXPECT_TRUE(waitUntil([&] { return buyer->received.contains("CheckAliveAnswer:ACH1001"); }));
+    buyer->JoinGateway(config_.Gateways[0]);
+    buyer->RequestLot(config_.Gateways[0]);
+    EXPECT_TRUE(waitUntil([&] { return buyer->received.contains("ODS"); }));
+    qDeleteAll(bad);
+}
+
+} // namespace
+} // namespace farbidder::hall
