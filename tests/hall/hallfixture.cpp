@@ -51,7 +51,8 @@ THallConfig TestHallConfig(int first)
     return config;
 }
 
-TestBuyer::TestBuyer(const QByteArray& networkId, const QByteArray& address) : id(networkId)
+TestBuyer::TestBuyer(const QByteArray& networkId, const QByteArray& address, bool recordGroup)
+    : id(networkId)
 {
     component.Protocolstructure = messaging::TQMXProtocolstructure::psMarvo;
     component.Loaded();
@@ -92,6 +93,8 @@ TestBuyer::TestBuyer(const QByteArray& networkId, const QByteArray& address) : i
     component.OnLineCheckAnswer = [this](const QByteArray&, const QByteArray&, auto&&...) {
         received.append("LineCheckAnswer");
     };
+    if (!recordGroup)
+        return;
     engine::RegisterOmhoogDraaiGroup(
         component, [this](int, const QByteArray&, const QByteArray&,
                           messaging::TQMXMessagePartsCollection&, const QByteArray& trigger,

@@ -15,7 +15,8 @@ hall::THallConfig TestHallConfig(int first);
 // An off-site buyer as the client sets itself up: the clock protocol with encrypted frames, a
 // TCP line to the central system and, once asked, one to a gateway; what arrives is recorded.
 struct TestBuyer {
-    TestBuyer(const QByteArray& networkId, const QByteArray& address);
+    // Without `recordGroup` the gateway's group is left for a clock engine to register.
+    TestBuyer(const QByteArray& networkId, const QByteArray& address, bool recordGroup = true);
     ~TestBuyer();
 
     // Joins the central system; true when the join was answered.
