@@ -38,7 +38,8 @@ TEST(Catalogue, ALineBecomesALotInLatin1)
     EXPECT_EQ(lot.StartPrice, 2400);
     EXPECT_EQ(lot.Boxes, 3);
     EXPECT_DOUBLE_EQ(lot.WeightKg, 24.5);
-    EXPECT_EQ(lot.Field(0), "Cri\xe9" "e de Kesta");
+    EXPECT_EQ(lot.Field(0), "Cri\xe9"
+                            "e de Kesta");
     EXPECT_EQ(lot.LotData().count('#'), 25);
 }
 
@@ -125,7 +126,8 @@ TEST(HallConfig, BadFilesAreRefusedWithThePlace)
          "clock 1 appears twice"},
         {R"({"clocks": [{"clock": 1, "address": "127.0.0.1", "port": 8527}]})",
          "clock 1 listens on 127.0.0.1:8527, which is taken"},
-        {R"({"buyers": [{"networkId": "A"}]})", "buyers[0]: 'networkId' and 'buyCode' are required"},
+        {R"({"buyers": [{"networkId": "A"}]})",
+         "buyers[0]: 'networkId' and 'buyCode' are required"},
         {R"({"buyers": [{"networkId": "A", "buyCode": "1"}, {"networkId": "a", "buyCode": "2"}]})",
          "buyer a (2) appears twice"},
         {R"({"buyers": [{"networkId": "A", "buyCode": "1234567"}]})", "buyCode '1234567'"},

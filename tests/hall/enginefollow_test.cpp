@@ -52,13 +52,11 @@ TEST(EngineFollowsTheHall, APressAtTheEnginesStepBuysAtThatPrice)
     int starts = 0;
     QByteArrayList winners;
     engine.OnKlokStart = [&](const QByteArray&, const QByteArray&, int) { ++starts; };
-    engine.SetOnOmhoogdraaiWinnaar([&](const QByteArray&, const QByteArray&, const QByteArray&,
-                                       const QByteArray& cluster, const QByteArray& code,
-                                       int price, int) {
-        winners.append(cluster + '/' + code + '/' + QByteArray::number(price));
-    });
-    engine.LinkMessageManager(buyer.component, engine::TOmhoogDraaiEngine::OffSiteBuyerRole,
-                              "TAV");
+    engine.SetOnOmhoogdraaiWinnaar(
+        [&](const QByteArray&, const QByteArray&, const QByteArray&, const QByteArray& cluster,
+            const QByteArray& code, int price,
+            int) { winners.append(cluster + '/' + code + '/' + QByteArray::number(price)); });
+    engine.LinkMessageManager(buyer.component, engine::TOmhoogDraaiEngine::OffSiteBuyerRole, "TAV");
     engine.GatewayClusterID = config.Gateways[0].NetworkId;
     engine.SetHallBuyerId("1001#PECHEUR");
     buyer.JoinGateway(config.Gateways[0]);
@@ -75,9 +73,8 @@ TEST(EngineFollowsTheHall, APressAtTheEnginesStepBuysAtThatPrice)
     }
     EXPECT_EQ(engine.Params.Price, 1060);
     engine.KeyStateChanged(32, engine::TDrukKnopState::dsPressed);
-    ASSERT_TRUE(waitUntil([&] {
-        return hall.Clock(1)->State().Mode == engine::TKlokStatus::ksStopped;
-    }));
+    ASSERT_TRUE(
+        waitUntil([&] { return hall.Clock(1)->State().Mode == engine::TKlokStatus::ksStopped; }));
     hallPhase.Fire(); // the press window closes
     ASSERT_TRUE(waitUntil([&] { return !winners.isEmpty(); }));
     EXPECT_EQ(winners.front(), "ACH1001/1001/1060");

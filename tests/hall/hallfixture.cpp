@@ -66,7 +66,7 @@ TestBuyer::TestBuyer(const QByteArray& networkId, const QByteArray& address, boo
         frame = cipher_.Encrypt(frame);
     };
     component.OnLoginResponseFarbidder = [this](const QByteArray&, const QByteArray&, int result,
-                                                 auto&&...) {
+                                                auto&&...) {
         loginResults.append(result);
         received.append("LoginResponseFarbidder");
     };
@@ -95,10 +95,10 @@ TestBuyer::TestBuyer(const QByteArray& networkId, const QByteArray& address, boo
     };
     if (!recordGroup)
         return;
-    engine::RegisterOmhoogDraaiGroup(
-        component, [this](int, const QByteArray&, const QByteArray&,
-                          messaging::TQMXMessagePartsCollection&, const QByteArray& trigger,
-                          const QByteArray&, int) { received.append(trigger); });
+    engine::RegisterOmhoogDraaiGroup(component, [this](int, const QByteArray&, const QByteArray&,
+                                                       messaging::TQMXMessagePartsCollection&,
+                                                       const QByteArray& trigger, const QByteArray&,
+                                                       int) { received.append(trigger); });
 }
 
 TestBuyer::~TestBuyer()
@@ -130,8 +130,8 @@ void TestBuyer::JoinGateway(const TGatewayConfig& gateway)
     line.NetworkInterface = component.Connections().ConnectionById(1)->NetworkInterface;
     protocol::RouteGroupOverGateway(component.ApplicationTypes(), engine::OmhoogDraaiGroupName);
     component.OpenConnection(line.ConnectionID);
-    component.RegisterApplication(id, TClockApplicationType::GEngine, gateway.NetworkId, address, {},
-                                  0, 0);
+    component.RegisterApplication(id, TClockApplicationType::GEngine, gateway.NetworkId, address,
+                                  {}, 0, 0);
     component.LinkApplication(0, id, TClockApplicationType::GEngine, gateway.NetworkId);
 }
 

@@ -5,7 +5,8 @@
 namespace farbidder::test {
 
 // A lot of clock 1 with the fields the hall reads.
-hall::THallLot Lot(const QByteArray& number, int start, int minimum, const QByteArray& method = "D");
+hall::THallLot Lot(const QByteArray& number, int start, int minimum,
+                   const QByteArray& method = "D");
 
 // A hall whose every server listens on its own address of 127.0.10.x (x from `first`, five
 // addresses), on the usual ports, so tests run in parallel: central first+0, gateways +1 and +2,

@@ -32,9 +32,8 @@ protected:
                             test::Lot("103", 2400, 800)},
             TFloorBidSource{}, timers_.Factory(),
             [] { return std::chrono::steady_clock::time_point{}; });
-        pages_ = std::make_unique<TListPages>("/lists/list.asp", [this] {
-            return QList<const TAuctionClock*>{clock_.get()};
-        });
+        pages_ = std::make_unique<TListPages>(
+            "/lists/list.asp", [this] { return QList<const TAuctionClock*>{clock_.get()}; });
         server_ = std::make_unique<THttpServer>(
             [this](const THttpRequest& request) { return pages_->Answer(request); },
             timers_.Factory());
@@ -135,8 +134,8 @@ TEST_F(ListPagesTest, BadRequestsAreRefusedAndTheServerGoesOn)
     };
     for (const Case& c : cases) {
         const QByteArray answer = Exchange(c.request);
-        EXPECT_TRUE(answer.startsWith("HTTP/1.1 " + QByteArray(c.status))) << c.status << ": "
-                                                                            << answer.left(40).constData();
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 " + QByteArray(c.status)))
+            << c.status << ": " << answer.left(40).constData();
     }
     EXPECT_TRUE(Page("&To=x?url=CatalogueComplete.asp").contains(u"<td>101</td>"_s));
 }

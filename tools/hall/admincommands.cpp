@@ -91,7 +91,8 @@ std::optional<TAdminCommand> ParseAdminCommand(const QString& line, QString& err
         const QString word = rest.section(kBlanks, 0, 0);
         rest = rest.section(kBlanks, 1);
         int number = 0;
-        if (word.isEmpty() || (*kind == 'b' ? word.size() > 15 : !ReadNumber(word, *kind, number))) {
+        if (word.isEmpty() ||
+            (*kind == 'b' ? word.size() > 15 : !ReadNumber(word, *kind, number))) {
             error = usage;
             return std::nullopt;
         }
@@ -112,7 +113,7 @@ QString AdminHelp()
     QString help;
     for (const CommandSpec& spec : kCommands)
         help += u"  %1\n      %2\n"_s.arg(QString::fromLatin1(spec.usage),
-                                           QString::fromLatin1(spec.help));
+                                          QString::fromLatin1(spec.help));
     return help;
 }
 

@@ -31,7 +31,7 @@ struct TClockSettings {
 
 // A confirmation from an off-site buyer: his press, his release, or his key state at a step.
 struct TConfirmation {
-    QByteArray Cluster;   // the buyer's network id
+    QByteArray Cluster; // the buyer's network id
     QByteArray BuyerCode;
     int ButtonPress = 0;  // 0 released, 1 pressed, 2 released all, 3 pressed all
     bool Initial = false; // a press the moment it happened
@@ -128,8 +128,8 @@ private:
     QList<Bidder> bidders_;
     QList<TPress> presses_;
     quint64 arrivals_ = 0;
-    int step_ = 0;            // steps made on this lot
-    int downSteps_ = 0;       // steps of the downward run before an upward phase
+    int step_ = 0;      // steps made on this lot
+    int downSteps_ = 0; // steps of the downward run before an upward phase
     int upStartPrice_ = 0;
     int upPreviousPrice_ = 0;
     QList<TPress> upPreviousHolders_;

@@ -12,7 +12,8 @@ using messaging::TQMXConnectiontype;
 using protocol::TClockApplicationType;
 
 namespace {
-const QByteArray kInternetBuyer = protocol::ClockApplicationTypeName(TClockApplicationType::InternetBuyer);
+const QByteArray kInternetBuyer =
+    protocol::ClockApplicationTypeName(TClockApplicationType::InternetBuyer);
 } // namespace
 
 TBuyerServer::TBuyerServer(const char* name, const QByteArray& networkId,
@@ -34,10 +35,12 @@ TBuyerServer::TBuyerServer(const char* name, const QByteArray& networkId,
     component_.OnErrorlog = [this](messaging::TQMXDataDirection, const QByteArray& address, int,
                                    const QByteArray& text) {
         log_.Write(name_, QString::fromLatin1(text) +
-                              (address.isEmpty() ? QString() : u" from "_s + QString::fromLatin1(address)));
+                              (address.isEmpty() ? QString()
+                                                 : u" from "_s + QString::fromLatin1(address)));
     };
-    component_.OnNewUdpunicastConnection = [this](int, const QByteArray&,
-                                                  const QByteArray& buyer) { Joins(buyer); };
+    component_.OnNewUdpunicastConnection = [this](int, const QByteArray&, const QByteArray& buyer) {
+        Joins(buyer);
+    };
 }
 
 TBuyerServer::~TBuyerServer()
@@ -83,8 +86,9 @@ void TBuyerServer::KeepOneLine(const QByteArray& buyer)
         return;
     std::sort(lines.begin(), lines.end());
     const int kept = KeepsFirstLine && KeepsFirstLine(buyer) ? lines.front() : lines.back();
-    log_.Write(name_, u"%1 joined on a second line; only the %2 one stays"_s.arg(
-                          QString::fromLatin1(buyer), kept == lines.front() ? u"first"_s : u"new"_s));
+    log_.Write(name_,
+               u"%1 joined on a second line; only the %2 one stays"_s.arg(
+                   QString::fromLatin1(buyer), kept == lines.front() ? u"first"_s : u"new"_s));
     for (const int line : lines) {
         if (line != kept)
             transport->DisconnectClient(line);
@@ -107,9 +111,8 @@ bool TBuyerServer::Listen(const QString& address, int port, QString& error)
         error = u"%1 cannot listen on %2:%3"_s.arg(QString::fromLatin1(name_), address).arg(port);
         return false;
     }
-    log_.Write(name_, u"listening on %1:%2 as %3"_s.arg(address)
-                          .arg(port)
-                          .arg(QString::fromLatin1(component_.MasterNetworkId)));
+    log_.Write(name_, u"listening on %1:%2 as %3"_s.arg(address).arg(port).arg(
+                          QString::fromLatin1(component_.MasterNetworkId)));
     return true;
 }
 
@@ -154,7 +157,8 @@ void TBuyerServer::RouteToBuyers(const QByteArray& group)
         return;
     messaging::TQMXMessageRoutingInfo* routing = type->RoutingOf(group);
     if (!routing)
-        routing = &type->MessageRouting.emplace_back(messaging::TQMXMessageRoutingInfo{group, {}, {}});
+        routing =
+            &type->MessageRouting.emplace_back(messaging::TQMXMessageRoutingInfo{group, {}, {}});
     const messaging::TQMXSEndRouteInfo route{kInternetBuyer, Server()->Name()};
     for (const messaging::TQMXSEndRouteInfo& existing : routing->SendRoutes) {
         if (existing.ApplicationType == route.ApplicationType &&

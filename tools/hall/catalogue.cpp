@@ -75,9 +75,10 @@ QString ReadLot(const QString& line, THallLot& lot)
     if (!boxes || *boxes < 1)
         return u"field 14 (boxes) must be a whole number of at least 1"_s;
     bool weightOk = false;
-    const double weight =
-        QString::fromLatin1(lot.Field(lotfield::Weight)).trimmed().replace(u',', u'.').toDouble(
-            &weightOk);
+    const double weight = QString::fromLatin1(lot.Field(lotfield::Weight))
+                              .trimmed()
+                              .replace(u',', u'.')
+                              .toDouble(&weightOk);
     if (!weightOk || weight <= 0.0)
         return u"field 13 (weight) must be a number above 0"_s;
     lot.MinPrice = *minimum;
@@ -89,8 +90,7 @@ QString ReadLot(const QString& line, THallLot& lot)
 
 } // namespace
 
-std::optional<TCatalogue> ParseCatalogue(QByteArrayView text, const QString& origin,
-                                         QString& error)
+std::optional<TCatalogue> ParseCatalogue(QByteArrayView text, const QString& origin, QString& error)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString decoded = decoder.decode(text);

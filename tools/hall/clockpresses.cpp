@@ -100,8 +100,8 @@ int TAuctionClock::StepOfName(const QByteArray& name) const
         steps = rule_.StepsBetween(lots_[current_].StartPrice, named->Price, TSpinDirection::sdDown,
                                    state_.MinPrice);
     else if (named && up) {
-        steps = rule_.StepsBetween(upStartPrice_, named->Price, TSpinDirection::sdUp,
-                                   state_.MinPrice);
+        steps =
+            rule_.StepsBetween(upStartPrice_, named->Price, TSpinDirection::sdUp, state_.MinPrice);
         if (steps)
             *steps += downSteps_;
     }

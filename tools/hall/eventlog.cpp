@@ -20,8 +20,8 @@ bool TEventLog::OpenFile(const QString& path, QString& error)
 
 void TEventLog::Write(const char* source, const QString& text)
 {
-    const QString line = now_().toString(u"hh:mm:ss.zzz"_s) + u' ' + QString::fromLatin1(source) +
-                         u": "_s + text;
+    const QString line =
+        now_().toString(u"hh:mm:ss.zzz"_s) + u' ' + QString::fromLatin1(source) + u": "_s + text;
     const QByteArray bytes = line.toUtf8() + '\n';
     if (ToStandardOutput) {
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);

@@ -60,7 +60,8 @@ bool THall::Start(QString& error)
 bool THall::Open(QString& error)
 {
     error = CheckHallConfig(config_);
-    if (!error.isEmpty() || (!config_.EventLog.isEmpty() && !log_.OpenFile(config_.EventLog, error)))
+    if (!error.isEmpty() ||
+        (!config_.EventLog.isEmpty() && !log_.OpenFile(config_.EventLog, error)))
         return false;
     const std::optional<TCatalogue> catalogue = LoadCatalogue(config_.Catalogue, error);
     if (!catalogue)
@@ -93,7 +94,8 @@ bool THall::Open(QString& error)
     }
     for (const THallLot& lot : catalogue->Lots) {
         if (!Clock(lot.Clock)) {
-            log_.Write("hall", u"catalogue lots of clock %1 are left out: no such clock"_s.arg(lot.Clock));
+            log_.Write("hall",
+                       u"catalogue lots of clock %1 are left out: no such clock"_s.arg(lot.Clock));
             break;
         }
     }
@@ -152,14 +154,14 @@ void THall::AddClock(const TGatewayConfig& config, QList<THallLot> lots)
         gateway.SendStatus(state);
     };
     clock.OnSold = [this, &gateway, number, source](const THallLot& lot) {
-        log_.Write(source.constData(),
-                   lot.Outcome == TLotOutcome::Sold
-                       ? u"lot %1 sold to %2 at %3"_s.arg(QString::fromLatin1(lot.LotNumber),
-                                                         QString::fromLatin1(lot.BuyerCode))
-                             .arg(lot.SoldPrice)
-                       : u"lot %1 withdrawn at its minimum price %2"_s
-                             .arg(QString::fromLatin1(lot.LotNumber))
-                             .arg(lot.SoldPrice));
+        log_.Write(source.constData(), lot.Outcome == TLotOutcome::Sold
+                                           ? u"lot %1 sold to %2 at %3"_s
+                                                 .arg(QString::fromLatin1(lot.LotNumber),
+                                                      QString::fromLatin1(lot.BuyerCode))
+                                                 .arg(lot.SoldPrice)
+                                           : u"lot %1 withdrawn at its minimum price %2"_s
+                                                 .arg(QString::fromLatin1(lot.LotNumber))
+                                                 .arg(lot.SoldPrice));
         gateway.SendSale(lot);
         central_->AnnounceSale(number, lot);
     };
@@ -252,9 +254,11 @@ QString THall::Execute(const QString& line)
         return u"lines cut"_s;
     }
     if (name == "gotozero")
-        sent = SendToBuyers(command.Buyer, [&](const QByteArray& b) { c.SendGotoClockZero(b, n[0]); });
+        sent =
+            SendToBuyers(command.Buyer, [&](const QByteArray& b) { c.SendGotoClockZero(b, n[0]); });
     else if (name == "logoff")
-        sent = SendToBuyers(command.Buyer, [&](const QByteArray& b) { c.SendLogOffFarbidder(b, b); });
+        sent =
+            SendToBuyers(command.Buyer, [&](const QByteArray& b) { c.SendLogOffFarbidder(b, b); });
     else if (name == "outofsync")
         sent = SendToBuyers(command.Buyer, [&](const QByteArray& b) { c.SendOutOfSync(b); });
     else if (name == "relogin")
@@ -262,8 +266,8 @@ QString THall::Execute(const QString& line)
             c.SendZephLoginRequest(b, centralAddress, centralAddress);
         });
     else if (name == "pause")
-        sent = SendToBuyers(command.Buyer,
-                            [&](const QByteArray& b) { c.SendPauseMessage(b, n[0], command.Text); });
+        sent = SendToBuyers(
+            command.Buyer, [&](const QByteArray& b) { c.SendPauseMessage(b, n[0], command.Text); });
     else if (name == "message")
         sent = SendToBuyers(command.Buyer, [&](const QByteArray& b) {
             c.SendGeneralMessage(b, command.Text, n[0], n[1]);
@@ -274,8 +278,9 @@ QString THall::Execute(const QString& line)
             c.SendCreditLimit(b, n[0], buyer ? buyer->BuyCode : QByteArray(), n[1] != 0, n[2]);
         });
     else if (name == "allow")
-        sent = SendToBuyers(command.Buyer,
-                            [&](const QByteArray& b) { central_->SendBuyerData(b, n[0], n[1] != 0); });
+        sent = SendToBuyers(command.Buyer, [&](const QByteArray& b) {
+            central_->SendBuyerData(b, n[0], n[1] != 0);
+        });
     log_.Write("admin", line.trimmed());
     return sent == 0 ? u"no logged-in buyer %1"_s.arg(QString::fromLatin1(command.Buyer))
                      : u"sent to %1 buyer(s)"_s.arg(sent);
@@ -292,8 +297,9 @@ QString THall::Status()
         const THallLot* lot = clock.CurrentLot();
         text += u"clock %1: %2, %3 of %4 lots done, price %5, buyers on the line: %6\n"_s
                     .arg(clock.Settings().Clock)
-                    .arg(clock.IsClosed() ? u"closed"_s
-                                          : u"lot "_s + QString::fromLatin1(lot ? lot->LotNumber : QByteArray()))
+                    .arg(clock.IsClosed()
+                             ? u"closed"_s
+                             : u"lot "_s + QString::fromLatin1(lot ? lot->LotNumber : QByteArray()))
                     .arg(done)
                     .arg(clock.Lots().size())
                     .arg(clock.State().Price)

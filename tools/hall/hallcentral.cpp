@@ -22,9 +22,8 @@ THallCentral::THallCentral(const THallConfig& config, TEventLog& log, support::T
     protocol::TVILOSqErLo& c = Component();
     c.OnFarbidderLogin = [this](const QByteArray& sender, const QByteArray&, bool,
                                 const QByteArray& clusterId, int version,
-                                const QByteArray& password, bool, bool, bool, const QByteArray&) {
-        Login(sender, clusterId, password, version);
-    };
+                                const QByteArray& password, bool, bool, bool,
+                                const QByteArray&) { Login(sender, clusterId, password, version); };
     c.OnFarbidderLogout = [this](const QByteArray& sender, const QByteArray&,
                                  const QByteArray& clusterId, bool, int) {
         if (clusterId.compare(sender, Qt::CaseInsensitive) == 0)
@@ -36,7 +35,10 @@ THallCentral::THallCentral(const THallConfig& config, TEventLog& log, support::T
         if (!session)
             return;
         session->Clock = to;
-        log_.Write("central", u"%1 moves from clock %2 to clock %3"_s.arg(QString::fromLatin1(sender)).arg(from).arg(to));
+        log_.Write("central",
+                   u"%1 moves from clock %2 to clock %3"_s.arg(QString::fromLatin1(sender))
+                       .arg(from)
+                       .arg(to));
         for (const TGatewayConfig& gateway : config_.Gateways) {
             if (gateway.Clock.Clock == to && IsClockOpen && IsClockOpen(to))
                 SendClock(sender, gateway);
@@ -109,8 +111,8 @@ void THallCentral::Login(const QByteArray& sender, const QByteArray& clusterId,
                               .arg(version)
                               .arg(QString::fromLatin1(kResults[result])));
 
-    const QByteArray dataServer = QByteArray::number(config_.DataServer.Port).prepend(
-        config_.DataServer.Address.toLatin1() + ':');
+    const QByteArray dataServer = QByteArray::number(config_.DataServer.Port)
+                                      .prepend(config_.DataServer.Address.toLatin1() + ':');
     const TDataServerConfig& data = config_.DataServer;
     Component().SendLoginResponseFarbidder(
         sender, result, {}, {}, {}, config_.Central.CurrentVersion, config_.Central.WorkVersion,
@@ -152,7 +154,8 @@ void THallCentral::SendClock(const QByteArray& buyer, const TGatewayConfig& gate
 void THallCentral::Logout(const QByteArray& sender, const char* why)
 {
     if (sessions_.remove(sender.toUpper()))
-        log_.Write("central", u"%1 %2"_s.arg(QString::fromLatin1(sender), QString::fromLatin1(why)));
+        log_.Write("central",
+                   u"%1 %2"_s.arg(QString::fromLatin1(sender), QString::fromLatin1(why)));
 }
 
 void THallCentral::SweepLostLines()
@@ -232,8 +235,8 @@ void THallCentral::SendBuyerData(const QByteArray& buyer, int clock, bool allowe
     if (!session)
         return;
     session->Allowed[clock] = allowed;
-    Component().SendClockBuyerData(session->Id, session->LoginId, clock, session->Buyer->BuyCode, allowed,
-                                   session->Buyer->NameShort);
+    Component().SendClockBuyerData(session->Id, session->LoginId, clock, session->Buyer->BuyCode,
+                                   allowed, session->Buyer->NameShort);
 }
 
 void THallCentral::Drop(const QByteArray& buyer)

@@ -15,8 +15,14 @@ namespace farbidder::hall {
 class THallCentral {
 public:
     // The log-in results as the buyer's client reads them.
-    enum LoginResult { Accepted = 1, AcceptedNoClock, AlreadyLoggedIn, UnknownBuyer, WrongPassword,
-                       Refused };
+    enum LoginResult {
+        Accepted = 1,
+        AcceptedNoClock,
+        AlreadyLoggedIn,
+        UnknownBuyer,
+        WrongPassword,
+        Refused
+    };
 
     THallCentral(const THallConfig& config, TEventLog& log, support::TimerFactory timers);
     ~THallCentral();

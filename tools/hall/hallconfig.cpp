@@ -140,9 +140,9 @@ TDataSeed THallConfig::Seed() const
     TDataSeed seed;
     seed.ListBaseUrl = ListBaseUrl();
     for (const THallBuyer& buyer : Buyers)
-        seed.Buyers.append({QString::fromLatin1(buyer.BuyCode), QString::fromLatin1(buyer.NameShort),
-                            buyer.LimitOnSpecies, buyer.Authorized, buyer.LimitActive,
-                            buyer.FreeCredit});
+        seed.Buyers.append({QString::fromLatin1(buyer.BuyCode),
+                            QString::fromLatin1(buyer.NameShort), buyer.LimitOnSpecies,
+                            buyer.Authorized, buyer.LimitActive, buyer.FreeCredit});
     return seed;
 }
 
@@ -172,8 +172,7 @@ THallConfig DefaultHallConfig()
     return config;
 }
 
-bool ReadHallConfig(QByteArrayView json, const QString& origin, THallConfig& config,
-                    QString& error)
+bool ReadHallConfig(QByteArrayView json, const QString& origin, THallConfig& config, QString& error)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json.toByteArray(), &parseError);
@@ -254,7 +253,8 @@ QString CheckHallConfig(const THallConfig& config)
         clocks.insert(gateway.Clock.Clock);
         const QString endpoint = u"%1:%2"_s.arg(gateway.Address).arg(gateway.Port);
         if (endpoints.contains(endpoint))
-            return u"clock %1 listens on %2, which is taken"_s.arg(gateway.Clock.Clock).arg(endpoint);
+            return u"clock %1 listens on %2, which is taken"_s.arg(gateway.Clock.Clock)
+                .arg(endpoint);
         endpoints.insert(endpoint);
         if (gateway.NetworkId.isEmpty())
             return u"clock %1 has no network id"_s.arg(gateway.Clock.Clock);
@@ -265,7 +265,7 @@ QString CheckHallConfig(const THallConfig& config)
         const QByteArray id = buyer.NetworkId.toUpper();
         if (ids.contains(id) || codes.contains(buyer.BuyCode))
             return u"buyer %1 (%2) appears twice"_s.arg(QString::fromLatin1(buyer.NetworkId),
-                                                       QString::fromLatin1(buyer.BuyCode));
+                                                        QString::fromLatin1(buyer.BuyCode));
         ids.insert(id);
         codes.insert(buyer.BuyCode);
         if (buyer.BuyCode.startsWith('5') && buyer.BuyCode.size() == 4)

@@ -15,10 +15,10 @@ struct THallBuyer {
     QByteArray Password;  // the client's password field is upper case
     QByteArray BuyCode;   // 1 to 6 characters: clock buyer data, data server, list pages
     QByteArray NameShort;
-    bool LoginEnabled = true;   // false: log-in refused (result 6)
-    bool Allowed = true;        // may buy at the clocks (clock buyer data)
-    bool Blocked = false;       // on the gateways' block list
-    bool Authorized = true;     // data-server rights
+    bool LoginEnabled = true; // false: log-in refused (result 6)
+    bool Allowed = true;      // may buy at the clocks (clock buyer data)
+    bool Blocked = false;     // on the gateways' block list
+    bool Authorized = true;   // data-server rights
     bool LimitActive = false;
     bool LimitOnSpecies = false;
     double FreeCredit = 0.0;

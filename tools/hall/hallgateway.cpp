@@ -46,8 +46,7 @@ QByteArray TransactionsText(const QList<const THallLot*>& lots)
 THallGateway::THallGateway(const TGatewayConfig& config, TAuctionClock& clock, TEventLog& log)
     : config_(config), clock_(clock), log_(log),
       name_("gateway " + QByteArray::number(config.Clock.Clock)),
-      server_(name_.constData(), config.NetworkId,
-              TClockApplicationType::GEngine, log)
+      server_(name_.constData(), config.NetworkId, TClockApplicationType::GEngine, log)
 {
     protocol::TVILOSqErLo& c = server_.Component();
     group_ = &engine::RegisterOmhoogDraaiGroup(
@@ -61,8 +60,8 @@ THallGateway::THallGateway(const TGatewayConfig& config, TAuctionClock& clock, T
     };
     server_.OnJoined = [this](const QByteArray& buyer) {
         if (!BuyerOf || !BuyerOf(buyer))
-            log_.Write(name_.constData(),
-                       u"%1 is not logged in at the central system"_s.arg(QString::fromLatin1(buyer)));
+            log_.Write(name_.constData(), u"%1 is not logged in at the central system"_s.arg(
+                                              QString::fromLatin1(buyer)));
     };
 }
 
@@ -91,7 +90,7 @@ void THallGateway::Confirm(const QByteArray& sender,
                            const messaging::TQMXMessagePartsCollection& values)
 {
     const THallBuyer* buyer = BuyerOf ? BuyerOf(sender) : nullptr;
-    const char* refusal = !buyer                         ? "not logged in"
+    const char* refusal = !buyer                        ? "not logged in"
                           : !(MayBuy && MayBuy(sender)) ? "not allowed to buy"
                           : BlockOf(sender) != 0        ? "blocked"
                                                         : nullptr;
@@ -104,20 +103,21 @@ void THallGateway::Confirm(const QByteArray& sender,
     if (refusal) {
         if (confirmation.Initial)
             log_.Write(name_.constData(),
-                       u"press of %1 refused: %2"_s.arg(QString::fromLatin1(sender), QString::fromLatin1(refusal)));
+                       u"press of %1 refused: %2"_s.arg(QString::fromLatin1(sender),
+                                                        QString::fromLatin1(refusal)));
         return;
     }
     confirmation.BuyerCode = buyer->BuyCode;
     if (confirmation.Initial)
         log_.Write(name_.constData(),
-                   u"press of %1 (%2) at %3, %4 ms"_s.arg(QString::fromLatin1(buyer->BuyCode), QString::fromLatin1(sender),
-                                                          QString::fromLatin1(confirmation.StepName))
+                   u"press of %1 (%2) at %3, %4 ms"_s
+                       .arg(QString::fromLatin1(buyer->BuyCode), QString::fromLatin1(sender),
+                            QString::fromLatin1(confirmation.StepName))
                        .arg(confirmation.ReleaseTime));
     clock_.Confirm(confirmation);
 }
 
-void THallGateway::SendGroup(const QByteArray& buyer, const char* trigger,
-                             const PartFiller& fill)
+void THallGateway::SendGroup(const QByteArray& buyer, const char* trigger, const PartFiller& fill)
 {
     engine::TManagerOutlet outlet(server_.Component());
     outlet.Send(*group_, trigger, buyer, [&](messaging::TQMXMessagesCollectionItem& message) {

@@ -86,6 +86,8 @@ void THttpServer::Accept()
         const quintptr id = next_++;
         Connection& connection = connections_[id];
         connection.Socket = socket;
+        // Qt would otherwise keep whatever a peer sends after its request.
+        socket->setReadBufferSize(MaxHead + 1);
         connection.Timeout = timers_();
         connection.Timeout->OnTimeout = [this, id] {
             const auto it = connections_.find(id);
@@ -94,8 +96,8 @@ void THttpServer::Accept()
             it->second.Timeout->Stop();
             if (!it->second.Answered)
                 Answer(it->second, Refusal(408));
-            else
-                Drop(id);
+            else // not from inside the timer that is about to go with the connection
+                QTimer::singleShot(0, &server_, [this, id] { Drop(id); });
         };
         connection.Timeout->Start(RequestTimeout);
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, id] { Read(id); });
@@ -109,9 +111,14 @@ void THttpServer::Accept()
 void THttpServer::Read(quintptr id)
 {
     const auto it = connections_.find(id);
-    if (it == connections_.end() || it->second.Answered)
+    if (it == connections_.end())
         return;
     Connection& connection = it->second;
+    if (connection.Answered) {
+        // Taken and dropped, so the line closes without a reset that could lose the answer.
+        connection.Socket->readAll();
+        return;
+    }
     connection.Head += connection.Socket->read(MaxHead + 1 - connection.Head.size());
     const qsizetype end = connection.Head.indexOf("\r\n\r\n");
     if (end < 0) {
@@ -136,7 +143,8 @@ THttpAnswer THttpServer::Handle(const QByteArray& head) const
             return Refusal(400);
         const QByteArray name = line.first(colon).toLower();
         // A GET carries no body; one that says it does is not what it claims to be.
-        if (name == "transfer-encoding" || (name == "content-length" && line.sliced(colon + 1).trimmed() != "0"))
+        if (name == "transfer-encoding" ||
+            (name == "content-length" && line.sliced(colon + 1).trimmed() != "0"))
             return Refusal(400);
     }
     if (request[0] != "GET")

@@ -48,7 +48,7 @@ void TJsonFields::Bytes(const char* key, QByteArray& out)
     for (const QChar c : text) {
         if (c.unicode() > 0xff) {
             Fail(u"'%1' holds '%2', which does not fit 8-bit text"_s.arg(QString::fromLatin1(key),
-                                                                          c));
+                                                                         c));
             return;
         }
     }

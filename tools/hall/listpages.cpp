@@ -21,8 +21,7 @@ struct PageName {
 constexpr PageName kPages[] = {
     {Page::Complete, "CatalogueComplete.asp", "Catalogue complet", "Complete catalogue"},
     {Page::PerEtpq, "CataloguePerETPQ.asp", "Catalogue par ETPQ", "Catalogue per ETPQ"},
-    {Page::Transactions, "PrintTransactionsPerBuyer.asp", "Liste des transactions",
-     "Transactions"},
+    {Page::Transactions, "PrintTransactionsPerBuyer.asp", "Liste des transactions", "Transactions"},
     {Page::Summary, "RecapitulatifBuyer.asp", "Récapitulatif des prix moyen",
      "Summary of average prices"},
 };
@@ -114,12 +113,12 @@ QString CompletePage(const Context& c)
     QStringList rows;
     c.ForEachLot([&](const THallLot& lot) {
         const bool done = lot.Outcome == TLotOutcome::Sold || lot.Outcome == TLotOutcome::Withdrawn;
-        rows.append(Row({QString::number(lot.Clock), Html(lot.LotNumber), Html(lot.Field(5)),
-                         Html(lot.Field(9)), Html(lot.Field(10)), Html(lot.Field(18)),
-                         Html(lot.Field(12)), QString::number(lot.Boxes), Weight(lot.WeightKg, w),
-                         Money(lot.MinPrice, w), StateOf(lot, w),
-                         done ? Money(lot.SoldPrice, w) : QString(),
-                         c.IsOwn(lot) ? Html(lot.BuyerCode) : QString()}));
+        rows.append(
+            Row({QString::number(lot.Clock), Html(lot.LotNumber), Html(lot.Field(5)),
+                 Html(lot.Field(9)), Html(lot.Field(10)), Html(lot.Field(18)), Html(lot.Field(12)),
+                 QString::number(lot.Boxes), Weight(lot.WeightKg, w), Money(lot.MinPrice, w),
+                 StateOf(lot, w), done ? Money(lot.SoldPrice, w) : QString(),
+                 c.IsOwn(lot) ? Html(lot.BuyerCode) : QString()}));
     });
     return Table({w("Cadran", "Clock"), u"Lot"_s, w("Bateau", "Boat"), w("Espèce", "Species"),
                   w("Taille", "Size"), w("Qualité", "Quality"), w("Présentation", "Presentation"),
@@ -148,10 +147,10 @@ QString PerEtpqPage(const Context& c)
         rows.append(Row({it.key(), QString::number(it->lots), QString::number(it->boxes),
                          Weight(it->weight, c.w), QString::number(it->sold)}));
     const Words& w = c.w;
-    return Table({w("Espèce / taille / présentation / qualité", "Species / size / presentation / quality"),
-                  u"Lots"_s, w("Colis", "Boxes"), w("Poids (kg)", "Weight (kg)"),
-                  w("Vendus", "Sold")},
-                 rows, w);
+    return Table(
+        {w("Espèce / taille / présentation / qualité", "Species / size / presentation / quality"),
+         u"Lots"_s, w("Colis", "Boxes"), w("Poids (kg)", "Weight (kg)"), w("Vendus", "Sold")},
+        rows, w);
 }
 
 QString TransactionsPage(const Context& c)
@@ -173,13 +172,14 @@ QString TransactionsPage(const Context& c)
                          Weight(lot.WeightKg, w), Money(lot.SoldPrice, w), Money(amount, w)}));
     });
     if (!rows.isEmpty())
-        rows.append(Row({w("Total", "Total"), {}, {}, {}, {}, {}, Weight(weight, w), {},
-                         Money(total, w)}));
-    return Table({w("Acheteur", "Buyer"), w("Cadran", "Clock"), u"Lot"_s, w("Bateau", "Boat"),
-                  w("Espèce / taille / présentation / qualité", "Species / size / presentation / quality"),
-                  w("Colis", "Boxes"), w("Poids (kg)", "Weight (kg)"), w("Prix (€/kg)", "Price (€/kg)"),
-                  w("Montant (€)", "Amount (€)")},
-                 rows, w);
+        rows.append(
+            Row({w("Total", "Total"), {}, {}, {}, {}, {}, Weight(weight, w), {}, Money(total, w)}));
+    return Table(
+        {w("Acheteur", "Buyer"), w("Cadran", "Clock"), u"Lot"_s, w("Bateau", "Boat"),
+         w("Espèce / taille / présentation / qualité", "Species / size / presentation / quality"),
+         w("Colis", "Boxes"), w("Poids (kg)", "Weight (kg)"), w("Prix (€/kg)", "Price (€/kg)"),
+         w("Montant (€)", "Amount (€)")},
+        rows, w);
 }
 
 QString SummaryPage(const Context& c)
@@ -208,14 +208,16 @@ QString SummaryPage(const Context& c)
         rows.append(Row({it.key(), Weight(it->weight, w),
                          Money(static_cast<qint64>(it->value / it->weight + 0.5), w),
                          Money(it->low, w), Money(it->high, w), Weight(it->ownWeight, w),
-                         it->ownWeight > 0 ? Money(static_cast<qint64>(it->ownValue / it->ownWeight + 0.5), w)
-                                           : QString()}));
-    return Table({w("Espèce / taille / présentation / qualité", "Species / size / presentation / quality"),
-                  w("Poids vendu (kg)", "Weight sold (kg)"), w("Prix moyen (€/kg)", "Average price (€/kg)"),
-                  w("Prix min. (€/kg)", "Lowest price (€/kg)"), w("Prix max. (€/kg)", "Highest price (€/kg)"),
-                  w("Vos achats (kg)", "Your purchases (kg)"),
-                  w("Votre prix moyen (€/kg)", "Your average price (€/kg)")},
-                 rows, w);
+                         it->ownWeight > 0
+                             ? Money(static_cast<qint64>(it->ownValue / it->ownWeight + 0.5), w)
+                             : QString()}));
+    return Table(
+        {w("Espèce / taille / présentation / qualité", "Species / size / presentation / quality"),
+         w("Poids vendu (kg)", "Weight sold (kg)"), w("Prix moyen (€/kg)", "Average price (€/kg)"),
+         w("Prix min. (€/kg)", "Lowest price (€/kg)"),
+         w("Prix max. (€/kg)", "Highest price (€/kg)"), w("Vos achats (kg)", "Your purchases (kg)"),
+         w("Votre prix moyen (€/kg)", "Your average price (€/kg)")},
+        rows, w);
 }
 
 QString IndexPage(const Context& c, const QByteArray& path, const TListQuery& query)

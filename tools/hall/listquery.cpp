@@ -23,7 +23,9 @@ TListQuery TListQuery::Parse(QByteArrayView query)
         const qsizetype equals = pair.indexOf('=');
         const QByteArray name = (equals < 0 ? pair : pair.first(equals)).toLower();
         if (!name.isEmpty() && !parsed.values_.contains(name))
-            parsed.values_.insert(name, Decoded(equals < 0 ? QByteArrayView() : QByteArrayView(pair).sliced(equals + 1)));
+            parsed.values_.insert(
+                name,
+                Decoded(equals < 0 ? QByteArrayView() : QByteArrayView(pair).sliced(equals + 1)));
     }
     return parsed;
 }
