@@ -9,6 +9,19 @@ namespace farbidder::hall {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+bool ListenFailed(const char* what, const QString& address, int port, const QString& reason,
+                  QString& error)
+{
+    error = u"%1 cannot listen on %2:%3: %4"_s.arg(QString::fromLatin1(what), address)
+                .arg(port)
+                .arg(reason);
+    return false;
+}
+
+} // namespace
+
 THallEnvironment THallEnvironment::System()
 {
     return {support::QtTimerFactory(), support::SystemSteadyClock(), support::SystemClock()};
@@ -73,12 +86,9 @@ bool THall::Open(QString& error)
     dataServer_ = std::make_unique<TDataServer>(*store_);
     dataServer_->OnLog = [this](const QString& line) { log_.Write("hall", line); };
     if (!dataServer_->Listen(QHostAddress(config_.DataServer.Address),
-                             static_cast<quint16>(config_.DataServer.Port))) {
-        error = u"data server cannot listen on %1:%2: %3"_s.arg(config_.DataServer.Address)
-                    .arg(config_.DataServer.Port)
-                    .arg(dataServer_->ErrorString());
-        return false;
-    }
+                             static_cast<quint16>(config_.DataServer.Port)))
+        return ListenFailed("data server", config_.DataServer.Address, config_.DataServer.Port,
+                            dataServer_->ErrorString(), error);
     if (!central_->Open(error))
         return false;
 
@@ -110,12 +120,9 @@ bool THall::Open(QString& error)
         [this](const THttpRequest& request) { return pages_->Answer(request); },
         environment_.Timers);
     if (!lists_->Listen(QHostAddress(config_.Lists.Address),
-                        static_cast<quint16>(config_.Lists.Port))) {
-        error = u"list pages cannot listen on %1:%2: %3"_s.arg(config_.Lists.Address)
-                    .arg(config_.Lists.Port)
-                    .arg(lists_->ErrorString());
-        return false;
-    }
+                        static_cast<quint16>(config_.Lists.Port)))
+        return ListenFailed("list pages", config_.Lists.Address, config_.Lists.Port,
+                            lists_->ErrorString(), error);
     log_.Write("hall", u"list pages at %1"_s.arg(config_.ListBaseUrl()));
     for (ClockPlace& place : clocks_)
         place.Clock->Start();

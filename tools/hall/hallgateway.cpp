@@ -13,31 +13,24 @@ namespace trigger = engine::trigger;
 
 namespace {
 
-QByteArray NextLotsText(const QList<const THallLot*>& lots)
-{
-    QByteArrayList records;
-    for (const THallLot* lot : lots)
-        records.append(QByteArrayList{lot->LotNumber, lot->Field(5), lot->Field(9), lot->Field(10),
-                                      lot->Field(18), lot->Field(12), lot->Field(14),
-                                      lot->Field(13)}
-                           .join('#'));
-    return records.join('|');
-}
-
 QByteArray PriceText(int cents)
 {
     return QByteArray::number(cents / 100) + '.' +
            QByteArray::number(std::abs(cents % 100)).rightJustified(2, '0');
 }
 
-QByteArray TransactionsText(const QList<const THallLot*>& lots)
+// Next lots: lot, boat, species, size, quality, presentation, boxes, weight; transactions add
+// the buyer and the price.
+QByteArray RecordsText(const QList<const THallLot*>& lots, bool withSale)
 {
     QByteArrayList records;
-    for (const THallLot* lot : lots)
-        records.append(QByteArrayList{lot->LotNumber, lot->Field(5), lot->Field(9), lot->Field(10),
-                                      lot->Field(18), lot->Field(12), lot->Field(14),
-                                      lot->Field(13), lot->BuyerCode, PriceText(lot->SoldPrice)}
-                           .join('#'));
+    for (const THallLot* lot : lots) {
+        QByteArrayList fields{lot->LotNumber, lot->Field(5),  lot->Field(9),  lot->Field(10),
+                              lot->Field(18), lot->Field(12), lot->Field(14), lot->Field(13)};
+        if (withSale)
+            fields << lot->BuyerCode << PriceText(lot->SoldPrice);
+        records.append(fields.join('#'));
+    }
     return records.join('|');
 }
 
@@ -203,7 +196,7 @@ void THallGateway::SendLotTo(const QByteArray& buyer)
 
 void THallGateway::SendNextLotsTo(const QByteArray& buyer)
 {
-    const QByteArray next = NextLotsText(clock_.NextLots(3));
+    const QByteArray next = RecordsText(clock_.NextLots(3), false);
     SendGroup(buyer, trigger::NextLots,
               [&next](auto& values) { parts::PutText(values, "NextLotData", next); });
 }
@@ -263,7 +256,7 @@ void THallGateway::SendSale(const THallLot& lot)
         parts::PutNumber(values, "Prijs", lot.SoldPrice);
         parts::PutNumber(values, "AfnameAantal", lot.Outcome == TLotOutcome::Sold ? lot.Boxes : 0);
     });
-    const QByteArray transactions = TransactionsText(clock_.Transactions(3));
+    const QByteArray transactions = RecordsText(clock_.Transactions(3), true);
     SendToAll(trigger::Transactie, [&](auto& values) {
         parts::PutText(values, "LotNumber", lot.LotNumber);
         parts::PutText(values, "TransData", transactions);
