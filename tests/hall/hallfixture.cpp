@@ -87,6 +87,9 @@ TestBuyer::TestBuyer(const QByteArray& networkId, const QByteArray& address, boo
     component.OnOutOfSync = [this](const QByteArray&, const QByteArray&) {
         received.append("OutOfSync");
     };
+    component.OnAuctionClosed = [this](const QByteArray&, const QByteArray&, int clock, int) {
+        received.append("AuctionClosed:" + QByteArray::number(clock));
+    };
     component.OnGotoClockZero = [this](const QByteArray&, const QByteArray&, int clock) {
         received.append("GotoClockZero:" + QByteArray::number(clock));
     };

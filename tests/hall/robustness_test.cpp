@@ -128,6 +128,14 @@ TEST_F(HallTest, TheGatewayAnswersALotRequestAndALineCheck)
                buyer->received.contains("ClockBuyerData:ACH1001/1/1001/F");
     }));
     EXPECT_FALSE(hall_->Central().MayBuy("ACH1001", 1));
+
+    EXPECT_EQ(hall_->Execute(u"close 1"_s), u"clock 1 closed"_s);
+    EXPECT_TRUE(waitUntil([&] { return buyer->received.contains("AuctionClosed:1"); }));
+    hall_->Execute(u"drop ach1001"_s);
+    EXPECT_TRUE(waitUntil([&] {
+        return !hall_->Central().Server().IsJoined("ACH1001") &&
+               !hall_->Gateway(1)->Server().IsJoined("ACH1001");
+    }));
 }
 
 TEST_F(HallTest, GarbageBrokenFramesAndFloodsLeaveTheOtherBuyersServed)
