@@ -130,7 +130,9 @@ TEST_F(HallTest, TheGatewayAnswersALotRequestAndALineCheck)
     EXPECT_FALSE(hall_->Central().MayBuy("ACH1001", 1));
 
     EXPECT_EQ(hall_->Execute(u"close 1"_s), u"clock 1 closed"_s);
-    EXPECT_TRUE(waitUntil([&] { return buyer->received.contains("AuctionClosed:1"); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return buyer->received.contains("AuctionClosed:1") && buyer->received.contains("OGM");
+    }));
     hall_->Execute(u"drop ach1001"_s);
     EXPECT_TRUE(waitUntil([&] {
         return !hall_->Central().Server().IsJoined("ACH1001") &&

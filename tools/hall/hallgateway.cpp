@@ -13,6 +13,10 @@ namespace trigger = engine::trigger;
 
 namespace {
 
+// Kinds of general message as the buyer's screen shows them.
+constexpr int kPanelMessage = 1;
+constexpr int kSpecificationMessage = 2;
+
 QByteArray PriceText(int cents)
 {
     return QByteArray::number(cents / 100) + '.' +
@@ -214,6 +218,20 @@ void THallGateway::SendLot()
         SendLotTo(buyer);
         SendNextLotsTo(buyer);
     }
+    // The screen's specification line with the weight on offer, or the end of the sale in its
+    // message panel.
+    if (const THallLot* lot = clock_.CurrentLot())
+        SendGeneralMessage(
+            "ALL",
+            QByteArrayList{lot->Field(9), lot->Field(10), lot->Field(12), lot->Field(18)}.join(
+                ' ') +
+                '#' + lot->Field(13),
+            0, kSpecificationMessage);
+    else
+        SendGeneralMessage("ALL",
+                           "Vente termin\xe9"
+                           "e",
+                           0, kPanelMessage);
 }
 
 void THallGateway::SendStatusTo(const QByteArray& buyer, const engine::TAuctionParameters& state)
