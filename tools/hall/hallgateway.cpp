@@ -17,6 +17,17 @@ namespace {
 constexpr int kPanelMessage = 1;
 constexpr int kSpecificationMessage = 2;
 
+// "Vente terminée" in 8-bit text.
+constexpr char kSaleEnded[] = "Vente termin\xe9"
+                              "e";
+
+// Species, size, presentation and quality, then "#" and the weight.
+QByteArray SpecificationOf(const THallLot& lot)
+{
+    const QByteArrayList parts{lot.Field(9), lot.Field(10), lot.Field(12), lot.Field(18)};
+    return parts.join(' ') + '#' + lot.Field(13);
+}
+
 QByteArray PriceText(int cents)
 {
     return QByteArray::number(cents / 100) + '.' +
@@ -221,17 +232,9 @@ void THallGateway::SendLot()
     // The screen's specification line with the weight on offer, or the end of the sale in its
     // message panel.
     if (const THallLot* lot = clock_.CurrentLot())
-        SendGeneralMessage(
-            "ALL",
-            QByteArrayList{lot->Field(9), lot->Field(10), lot->Field(12), lot->Field(18)}.join(
-                ' ') +
-                '#' + lot->Field(13),
-            0, kSpecificationMessage);
+        SendGeneralMessage("ALL", SpecificationOf(*lot), 0, kSpecificationMessage);
     else
-        SendGeneralMessage("ALL",
-                           "Vente termin\xe9"
-                           "e",
-                           0, kPanelMessage);
+        SendGeneralMessage("ALL", kSaleEnded, 0, kPanelMessage);
 }
 
 void THallGateway::SendStatusTo(const QByteArray& buyer, const engine::TAuctionParameters& state)
