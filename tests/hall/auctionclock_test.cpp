@@ -21,23 +21,28 @@ struct ClockRig {
         settings.MaxPressAgeMs = 100;
         clock = std::make_unique<TAuctionClock>(
             settings, std::move(lots), [this](const THallLot&) { return bids; }, timers.Factory(),
-            [] { return std::chrono::steady_clock::time_point{}; });
+            stepTimers.Factory(), [this] { return now; });
         clock->OnStatus = [this](const engine::TAuctionParameters& s) { statuses.append(s); };
         clock->OnSold = [this](const THallLot& lot) { sold.append(lot); };
         clock->OnClosed = [this] { ++closed; };
         clock->Start();
     }
-    FakeTimers::Timer& StepTimer() { return *timers.All()[0]; }
+    FakeTimers::Timer& StepTimer() { return *stepTimers.All()[0]; }
+    // The time of a step passes each time, whether or not the clock is stepping.
     void Steps(int n)
     {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
+            now += std::chrono::milliseconds(clock->State().ClockSpeed);
             StepTimer().Fire();
+        }
     }
     // The pause before a lot runs, the press window, the next dot, the pause after a sale.
-    void Phase() { timers.All()[1]->Fire(); }
+    void Phase() { timers.All()[0]->Fire(); }
     const engine::TAuctionParameters& Last() const { return statuses.back(); }
 
     FakeTimers timers;
+    FakeTimers stepTimers;
+    std::chrono::steady_clock::time_point now{std::chrono::seconds(1)};
     QList<TFloorBid> bids;
     QList<engine::TAuctionParameters> statuses;
     QList<THallLot> sold;

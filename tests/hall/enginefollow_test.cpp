@@ -26,14 +26,18 @@ TEST(EngineFollowsTheHall, APressAtTheEnginesStepBuysAtThatPrice)
     THallConfig config = test::TestHallConfig(41);
     config.Catalogue = catalogue;
     test::FakeTimers hallTimers;
+    test::FakeTimers hallStepTimers;
+    std::chrono::steady_clock::time_point now{std::chrono::seconds(5)};
     THallEnvironment environment = THallEnvironment::System();
     environment.Timers = hallTimers.Factory();
+    environment.StepTimers = hallStepTimers.Factory();
+    environment.Ticks = [&now] { return now; };
     THall hall(config, environment);
     hall.Log().ToStandardOutput = false;
     QString error;
     ASSERT_TRUE(hall.Start(error)) << error.toStdString();
-    test::FakeTimers::Timer& hallStep = *hallTimers.All()[1];
-    test::FakeTimers::Timer& hallPhase = *hallTimers.All()[2];
+    test::FakeTimers::Timer& hallStep = *hallStepTimers.All()[0];
+    test::FakeTimers::Timer& hallPhase = *hallTimers.All()[1];
 
     test::TestBuyer buyer("ACH1001", "127.0.10.46", false);
     ASSERT_TRUE(buyer.JoinCentral(config));
@@ -42,7 +46,6 @@ TEST(EngineFollowsTheHall, APressAtTheEnginesStepBuysAtThatPrice)
 
     test::FakeTimers engineTimers;
     test::FakeTimers stepTimers;
-    std::chrono::steady_clock::time_point now{std::chrono::seconds(5)};
     engine::TEngineEnvironment engineEnvironment = engine::TEngineEnvironment::System();
     engineEnvironment.LogDirectory = dir.path();
     engineEnvironment.Timers = engineTimers.Factory();

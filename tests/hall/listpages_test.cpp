@@ -30,7 +30,7 @@ protected:
             TClockSettings{},
             QList<THallLot>{SoldLot("101", "1001", 1000), SoldLot("102", "1002", 2000),
                             test::Lot("103", 2400, 800)},
-            TFloorBidSource{}, timers_.Factory(),
+            TFloorBidSource{}, timers_.Factory(), timers_.Factory(),
             [] { return std::chrono::steady_clock::time_point{}; });
         pages_ = std::make_unique<TListPages>(
             "/lists/list.asp", [this] { return QList<const TAuctionClock*>{clock_.get()}; });

@@ -8,14 +8,14 @@ using engine::TKlokStatus;
 using engine::TSpinDirection;
 
 TAuctionClock::TAuctionClock(const TClockSettings& settings, QList<THallLot> lots,
-                             TFloorBidSource floor, support::TimerFactory timers,
-                             support::SteadyClock clock)
+                             TFloorBidSource floor, const support::TimerFactory& timers,
+                             const support::TimerFactory& stepTimers, support::SteadyClock clock)
     : settings_(settings), lots_(std::move(lots)), floor_(std::move(floor)),
-      clock_(std::move(clock)), stepTimer_(timers()), phaseTimer_(timers())
+      stepTimer_(stepTimers, std::move(clock)), phaseTimer_(timers())
 {
     rule_.Brackets = engine::ParsePriceBrackets(settings_.Brackets);
     rule_.DefaultStep = settings_.StepSize;
-    stepTimer_->OnTimeout = [this] { Tick(); };
+    stepTimer_.OnTick = [this] { Tick(); };
     phaseTimer_->OnTimeout = [this] {
         phaseTimer_->Stop();
         if (afterPhase_)
@@ -72,6 +72,13 @@ void TAuctionClock::StartPhaseTimer(int ms)
     phaseTimer_->Start(std::chrono::milliseconds(std::max(1, ms)));
 }
 
+void TAuctionClock::StartStepping(int ms)
+{
+    stepTimer_.Disable();
+    stepTimer_.SetPeriod(std::chrono::milliseconds(ms));
+    stepTimer_.Enable();
+}
+
 void TAuctionClock::ShowLot(qsizetype index)
 {
     if (index >= lots_.size() && settings_.Loop && !lots_.isEmpty()) {
@@ -123,7 +130,7 @@ void TAuctionClock::RunDown()
     state_.ClockSpeed = settings_.DownSpeedMs;
     NameStep();
     Publish();
-    stepTimer_->Start(std::chrono::milliseconds(settings_.DownSpeedMs));
+    StartStepping(settings_.DownSpeedMs);
     PressFloor();
 }
 
@@ -140,7 +147,7 @@ void TAuctionClock::Tick()
     else if (phase_ == Phase::Up)
         StepUp();
     else
-        stepTimer_->Stop();
+        stepTimer_.Disable();
 }
 
 void TAuctionClock::StepDown()
@@ -155,7 +162,7 @@ void TAuctionClock::StepDown()
 
 void TAuctionClock::EnterWait()
 {
-    stepTimer_->Stop();
+    stepTimer_.Disable();
     phase_ = Phase::Wait;
     state_.Mode = TKlokStatus::ksWaitForPress;
     state_.MinimumIndication = 1;
@@ -209,7 +216,7 @@ void TAuctionClock::StartUp(int price)
     state_.ClockSpeed = settings_.UpSpeedMs;
     NameStep();
     Publish();
-    stepTimer_->Start(std::chrono::milliseconds(settings_.UpSpeedMs));
+    StartStepping(settings_.UpSpeedMs);
 }
 
 void TAuctionClock::StepUp()
@@ -283,7 +290,7 @@ void TAuctionClock::Withdraw()
 
 void TAuctionClock::AfterSale()
 {
-    stepTimer_->Stop();
+    stepTimer_.Disable();
     phase_ = Phase::Sold;
     state_.Mode = TKlokStatus::ksStopped;
     state_.Direction = TSpinDirection::sdNone;
@@ -307,7 +314,7 @@ void TAuctionClock::Close()
 
 void TAuctionClock::CloseAuction()
 {
-    stepTimer_->Stop();
+    stepTimer_.Disable();
     phaseTimer_->Stop();
     phase_ = Phase::Closed;
     state_.Mode = TKlokStatus::ksStopped;

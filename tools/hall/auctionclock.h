@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/steptimer.h"
 #include "floorbuyers.h"
 #include "hallot.h"
 #include "stepidentification.h"
@@ -46,8 +47,11 @@ struct TConfirmation {
 // exactly. All timing comes from the injected timers and clock.
 class TAuctionClock {
 public:
+    // `stepTimers` wake the drift-free step timer and must keep to the millisecond; `timers`
+    // time the pauses, the press window and the dots.
     TAuctionClock(const TClockSettings& settings, QList<THallLot> lots, TFloorBidSource floor,
-                  support::TimerFactory timers, support::SteadyClock clock);
+                  const support::TimerFactory& timers, const support::TimerFactory& stepTimers,
+                  support::SteadyClock clock);
     ~TAuctionClock();
     TAuctionClock(const TAuctionClock&) = delete;
     TAuctionClock& operator=(const TAuctionClock&) = delete;
@@ -111,13 +115,13 @@ private:
     int StepPrice(int step) const;
     QList<TPress> Holders() const;
     void StartPhaseTimer(int ms);
+    void StartStepping(int ms);
 
     TClockSettings settings_;
     TStepRule rule_;
     QList<THallLot> lots_;
     TFloorBidSource floor_;
-    support::SteadyClock clock_;
-    std::unique_ptr<support::ITimer> stepTimer_;
+    engine::TStepTimer stepTimer_;
     std::unique_ptr<support::ITimer> phaseTimer_;
     std::function<void()> afterPhase_;
 

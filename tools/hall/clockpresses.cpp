@@ -76,7 +76,7 @@ void TAuctionClock::AddPress(int bidder, int step, int reactionMs, bool all)
     if (phase_ == Phase::Down || phase_ == Phase::Wait) {
         // The clock stops at the first press; presses already on their way still count while
         // the window is open.
-        stepTimer_->Stop();
+        stepTimer_.Disable();
         phase_ = Phase::Window;
         state_.Mode = engine::TKlokStatus::ksStopped;
         state_.Direction = TSpinDirection::sdNone;

@@ -4,6 +4,7 @@
 #include "catalogue.h"
 #include "dataserver/dataserver.h"
 #include "dataserver/datastore.h"
+#include "engine/precisetimer.h"
 
 namespace farbidder::hall {
 
@@ -24,7 +25,8 @@ bool ListenFailed(const char* what, const QString& address, int port, const QStr
 
 THallEnvironment THallEnvironment::System()
 {
-    return {support::QtTimerFactory(), support::SystemSteadyClock(), support::SystemClock()};
+    return {support::QtTimerFactory(), engine::PreciseTimerFactory(), support::SystemSteadyClock(),
+            support::SystemClock()};
 }
 
 THall::THall(THallConfig config, THallEnvironment environment)
@@ -135,7 +137,7 @@ void THall::AddClock(const TGatewayConfig& config, QList<THallLot> lots)
     const int number = config.Clock.Clock;
     place.Clock = std::make_unique<TAuctionClock>(
         config.Clock, std::move(lots), [this](const THallLot& lot) { return floor_.BidsFor(lot); },
-        environment_.Timers, environment_.Ticks);
+        environment_.Timers, environment_.StepTimers, environment_.Ticks);
     place.Gateway = std::make_unique<THallGateway>(config, *place.Clock, log_);
     TAuctionClock& clock = *place.Clock;
     THallGateway& gateway = *place.Gateway;

@@ -17,10 +17,11 @@ class TDataStore;
 
 struct THallEnvironment {
     support::TimerFactory Timers;
+    support::TimerFactory StepTimers; // the clocks' steps: to the millisecond
     support::SteadyClock Ticks;
     support::Clock Now;
 
-    // Qt's timers and the system clocks.
+    // Qt's timers (precise ones for the steps) and the system clocks.
     static THallEnvironment System();
 };
 
