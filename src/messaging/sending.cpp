@@ -196,8 +196,12 @@ void TQMXMessageManager::WriteTcpServer(TQMXConnectionInfo& w, TQMXMessageStruc&
     const TQMXRemoteHostInfo* host = w.RemoteHosts.ByNetworkId(msg.DestinationNetworkId);
     if (!host)
         return;
+    // A peer that joined again on a new line is answered on that line: the remote host follows
+    // the latest join, while the older line still carries the same id.
     const TQMXClientConnectionInfo* client =
-        w.AcceptedClients.ByNetworkId(msg.DestinationNetworkId);
+        w.AcceptedClients.ByAddressAndPort(host->RemoteHostAddress, host->RemoteHostPort);
+    if (!client || client->NetworkID.compare(msg.DestinationNetworkId, Qt::CaseInsensitive) != 0)
+        client = w.AcceptedClients.ByNetworkId(msg.DestinationNetworkId);
     if (!client)
         client = w.AcceptedClients.ByNetworkId(host->RemoteHostAddress + '_' +
                                                QByteArray::number(host->RemoteHostPort));

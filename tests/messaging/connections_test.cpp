@@ -42,6 +42,26 @@ TEST(TcpConnection, ClientJoinsServerAndBothExchangeMessages)
     EXPECT_EQ(buyer.CountLogs("error"), 0);
 }
 
+TEST(TcpConnection, APeerJoiningAgainOnANewLineIsAnsweredOnThatLine)
+{
+    Peer central("CENTRAL", "Central", "127.0.1.30", Type::ctTCPServer, kMarvo);
+    ASSERT_TRUE(central.manager.OpenConnection(1));
+    std::vector<std::unique_ptr<Peer>> lines;
+    for (const char* address : {"127.0.1.31", "127.0.1.32"}) {
+        auto& line = *lines.emplace_back(
+            std::make_unique<Peer>("BUYER1", "Buyer", address, Type::ctTCPClient, kMarvo));
+        line.link->NetworkAddress = "127.0.1.30";
+        line.link->ConnectionTimeout = 5000;
+        line.Know("CENTRAL", "Central", "127.0.1.30");
+        line.Link("CENTRAL", "Central");
+        ASSERT_TRUE(waitUntil([&] { return line.manager.LocalAddress() == address; }));
+    }
+    central.Know("BUYER1", "Buyer", "127.0.1.32");
+    ASSERT_EQ(central.SendText("BUYER1", "to the new line"), 1);
+    ASSERT_TRUE(waitUntil([&] { return !lines[1]->delivered.isEmpty(); }));
+    EXPECT_TRUE(lines[0]->delivered.isEmpty());
+}
+
 TEST(TcpConnection, RefusedConnectIsReportedAtOnce)
 {
     Peer buyer("BUYER1", "Buyer", "127.0.1.3", Type::ctTCPClient, kMarvo);
