@@ -24,7 +24,17 @@ void TQMXApplicationDataInfo::ResetSerialBookkeeping()
 
 TQMXApplicationDataInfo* TQMXNetworkInfo::ApplicationByNetworkId(QByteArrayView networkId)
 {
-    return FindIf(Applications, [&](const auto& a) { return a.NetworkID == networkId; });
+    const auto known = byNetworkId_.constFind(networkId.toByteArray());
+    if (known != byNetworkId_.cend() && *known < Applications.size() &&
+        Applications[*known].NetworkID == networkId)
+        return &Applications[*known];
+    for (std::size_t i = 0; i < Applications.size(); ++i) {
+        if (Applications[i].NetworkID == networkId) {
+            byNetworkId_.insert(networkId.toByteArray(), i);
+            return &Applications[i];
+        }
+    }
+    return nullptr;
 }
 
 TQMXApplicationDataInfo* TQMXNetworkInfo::ApplicationByAddress(QByteArrayView address)
@@ -41,9 +51,10 @@ TQMXAppTypeNetworkInfo* TQMXNetworkInfo::LocationsOf(QByteArrayView applicationT
 
 bool TQMXNetworkInfo::Knows(QByteArrayView networkId, QByteArrayView applicationType) const
 {
-    return std::any_of(Applications.begin(), Applications.end(), [&](const auto& a) {
-        return a.NetworkID == networkId && a.ApplicationType == applicationType;
-    });
+    // One entry per network id: registering and learning both reuse an existing one.
+    const TQMXApplicationDataInfo* app =
+        const_cast<TQMXNetworkInfo*>(this)->ApplicationByNetworkId(networkId);
+    return app && app->ApplicationType == applicationType;
 }
 
 TQMXNetworkInfoCollection::TQMXNetworkInfoCollection(TQMXMessageManager& manager)

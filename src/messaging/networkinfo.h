@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QByteArrayView>
+#include <QHash>
 #include <chrono>
 #include <deque>
 #include <vector>
@@ -54,6 +55,10 @@ struct TQMXNetworkInfo {
     TQMXApplicationDataInfo* ApplicationByAddress(QByteArrayView address);
     TQMXAppTypeNetworkInfo* LocationsOf(QByteArrayView applicationType);
     bool Knows(QByteArrayView networkId, QByteArrayView applicationType) const;
+
+private:
+    // Where an id was last found: tried first, and checked, since the list is open to all.
+    mutable QHash<QByteArray, std::size_t> byNetworkId_;
 };
 
 class TQMXNetworkInfoCollection {

@@ -4,6 +4,20 @@
 
 namespace farbidder::messaging {
 
+namespace {
+
+QByteArray IdKey(QByteArrayView networkId)
+{
+    return networkId.toByteArray().toUpper();
+}
+
+QByteArray PlaceKey(QByteArrayView address, int port)
+{
+    return address.toByteArray().toUpper() + ':' + QByteArray::number(port);
+}
+
+} // namespace
+
 int TQMXRemoteHostInfo::GetNextGlobalSerialnumber()
 {
     if (GlobalSerialnumber == 99999)
@@ -22,14 +36,15 @@ std::vector<TQMXRemoteHostInfo*> TQMXRemoteHostCollection::Snapshot() const
 
 TQMXRemoteHostInfo* TQMXRemoteHostCollection::ByNetworkId(QByteArrayView networkId) const
 {
-    return FindIf(
-        [&](const TQMXRemoteHostInfo& h) { return SameName(h.RemoteHostNetworkID, networkId); });
+    return FindRemembered(byNetworkId_, IdKey(networkId), [&](const TQMXRemoteHostInfo& h) {
+        return SameName(h.RemoteHostNetworkID, networkId);
+    });
 }
 
 TQMXRemoteHostInfo* TQMXRemoteHostCollection::ByAddressAndPort(QByteArrayView address,
                                                                int port) const
 {
-    return FindIf([&](const TQMXRemoteHostInfo& h) {
+    return FindRemembered(byPlace_, PlaceKey(address, port), [&](const TQMXRemoteHostInfo& h) {
         return h.RemoteHostPort == port && SameName(h.RemoteHostAddress, address);
     });
 }
@@ -50,8 +65,9 @@ TQMXClientConnectionInfo& TQMXClientConnectionCollection::Add()
 TQMXClientConnectionInfo*
 TQMXClientConnectionCollection::ByNetworkId(QByteArrayView networkId) const
 {
-    return FindIf(
-        [&](const TQMXClientConnectionInfo& c) { return SameName(c.NetworkID, networkId); });
+    return FindRemembered(byNetworkId_, IdKey(networkId), [&](const TQMXClientConnectionInfo& c) {
+        return SameName(c.NetworkID, networkId);
+    });
 }
 
 TQMXClientConnectionInfo* TQMXClientConnectionCollection::ByNumber(int clientConnectionId) const
@@ -64,9 +80,10 @@ TQMXClientConnectionInfo* TQMXClientConnectionCollection::ByNumber(int clientCon
 TQMXClientConnectionInfo* TQMXClientConnectionCollection::ByAddressAndPort(QByteArrayView address,
                                                                            int port) const
 {
-    return FindIf([&](const TQMXClientConnectionInfo& c) {
-        return c.NetworkPort == port && SameName(c.Networkaddress, address);
-    });
+    return FindRemembered(byPlace_, PlaceKey(address, port),
+                          [&](const TQMXClientConnectionInfo& c) {
+                              return c.NetworkPort == port && SameName(c.Networkaddress, address);
+                          });
 }
 
 TQMXClientConnectionInfo*

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -41,7 +42,27 @@ protected:
         }
         return nullptr;
     }
+    // A gateway or central system has a thousand peers on a line and looks one up for every
+    // message: the position where a key was last found is tried first, and checked, so the
+    // lists stay plain lists that anybody may change.
+    template <typename Pred>
+    Item* FindRemembered(QHash<QByteArray, std::size_t>& remembered, const QByteArray& key,
+                         Pred pred) const
+    {
+        const auto known = remembered.constFind(key);
+        if (known != remembered.cend() && *known < items_.size() && pred(*items_[*known]))
+            return items_[*known].get();
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            if (pred(*items_[i])) {
+                remembered.insert(key, i);
+                return items_[i].get();
+            }
+        }
+        return nullptr;
+    }
     std::deque<std::unique_ptr<Item>> items_;
+    mutable QHash<QByteArray, std::size_t> byNetworkId_;
+    mutable QHash<QByteArray, std::size_t> byPlace_;
 };
 
 // A peer reached over a connection. Looked up by network id or by address and port, both
