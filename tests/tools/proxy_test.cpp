@@ -2,6 +2,7 @@
 #include "common/eventloop.h"
 #include "jsonlines.h"
 #include "messaging/peerfixture.h"
+#include "protocol/catalogues.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -72,6 +73,21 @@ TEST(WireProxy, ShowsEveryMessageOfBothDirectionsAndChangesNoByte)
     EXPECT_TRUE(seen.contains(QStringLiteral("to-client _UCC")));
     EXPECT_TRUE(seen.contains(QStringLiteral("to-server TC")));
     EXPECT_TRUE(seen.contains(QStringLiteral("to-client TB")));
+
+    // What the proxy prints is a session log: a buyer's password never shows in it.
+    TQMXMessageStruc login;
+    login.Trigger = protocol::ClockCatalogue().ByName("FarbidderLogin")->Trigger;
+    login.Body = "F;BUYER1;1003;SECRET;F;F;T;127.0.2.3;";
+    login.DestinationNetworkId = "CENTRAL";
+    buyer.manager.Send(1, "BUYER1", login);
+    ASSERT_TRUE(waitUntil([&] {
+        lines += JsonLines(proxy.readAllStandardOutput());
+        return std::any_of(lines.begin(), lines.end(), [&](const QJsonObject& o) {
+            return o.value(QStringLiteral("trigger")).toString().toLatin1() == login.Trigger;
+        });
+    }));
+    for (const QJsonObject& o : lines)
+        EXPECT_FALSE(QJsonDocument(o).toJson().contains("SECRET"));
 
     // A peer that goes away ends its session; the proxy goes on serving.
     buyer.manager.CloseConnection(1);

@@ -1,7 +1,6 @@
 // The wire tool, run as operators run it: bytes in, JSON out, through a real process.
-#include "protocol/catalogues.h"
-
 #include "jsonlines.h"
+#include "protocol/catalogues.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

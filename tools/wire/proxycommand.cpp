@@ -103,8 +103,10 @@ private:
 
 } // namespace
 
-int RunProxy(const WireOptions& options, QIODevice& out, QIODevice& err)
+int RunProxy(const WireOptions& given, QIODevice& out, QIODevice& err)
 {
+    WireOptions options = given;
+    options.hideSecrets = true;
     QTcpServer listener;
     if (!listener.listen(QHostAddress(options.listenAddress), options.listenPort)) {
         err.write("farbidder-wire: cannot listen on " + options.listenAddress.toLocal8Bit() + ':' +

@@ -3,9 +3,35 @@
 #include "messaging/bodycodec.h"
 #include "messaging/inputcutter.h"
 #include "namedmessages.h"
+#include "protocol/catalogues.h"
 #include "wirejson.h"
 
 namespace farbidder::wire {
+
+namespace {
+
+// A buyer's password (and the list pages' one) never reaches the output, whoever keeps it.
+void HideSecrets(messaging::TQMXMessageStruc& msg, char delimiter)
+{
+    const protocol::MessageSpec* spec = protocol::ClockCatalogue().ByTrigger(msg.Trigger);
+    if (!spec)
+        return;
+    QByteArrayList values = messaging::SplitBody(msg.Body, delimiter);
+    bool hidden = false;
+    for (qsizetype i = 0; i < values.size() && i < qsizetype(spec->Parts.size()); ++i) {
+        if (spec->Parts[size_t(i)].Name.toLower().contains("password")) {
+            values[i] = "***";
+            hidden = true;
+        }
+    }
+    if (!hidden)
+        return;
+    msg.Body.clear();
+    for (const QByteArray& value : values)
+        messaging::AppendBodyValue(msg.Body, value, delimiter);
+}
+
+} // namespace
 
 StreamDecoder::StreamDecoder(const WireOptions& options, QIODevice& out, QJsonObject extra)
     : options_(options), out_(out), extra_(std::move(extra))
@@ -46,6 +72,8 @@ void StreamDecoder::DecodeOne(const messaging::FrameFormat& format, QByteArrayVi
         Error(QString::fromLatin1(e.what()));
         return;
     }
+    if (options_.hideSecrets)
+        HideSecrets(msg, format.Delimiter);
     const protocol::MessageSpec* named =
         options_.catalogue && !messaging::IsInternalTrigger(msg.Trigger)
             ? options_.catalogue->ByTrigger(msg.Trigger)

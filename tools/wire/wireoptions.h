@@ -16,6 +16,8 @@ struct WireOptions {
     int clientId = 0;
     bool aes = false;
     bool hex = false;
+    // Passwords are printed as "***" (the proxy's output is a session log).
+    bool hideSecrets = false;
     // Names messages and parts (decode, proxy) and reads named messages (encode); null: none.
     const protocol::CatalogueSpec* catalogue = nullptr;
     // proxy: where it listens and where it forwards to.
