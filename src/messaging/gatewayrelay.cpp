@@ -28,6 +28,23 @@ QByteArray MachineAddress()
 
 } // namespace
 
+TQMXConnectionInfo& TQMXMessageManager::ConnectionOfKind(TQMXConnectiontype kind, int port,
+                                                         const char* namePrefix)
+{
+    if (TQMXConnectionInfo* existing = connections_.ConnectionByPortandType(port, kind))
+        return *existing;
+    int id = 0;
+    for (const auto& c : connections_)
+        id = std::max(id, c->ConnectionID + 1);
+    TQMXConnectionInfo& made = connections_.Add();
+    made.ConnectionID = id;
+    made.ConnectionType = kind;
+    made.NetworkPort = port;
+    made.NetworkInterface = localAddress_;
+    made.SetName(namePrefix + QByteArray::number(id));
+    return made;
+}
+
 void TQMXMessageManager::ReportOrThrow(const QByteArray& text)
 {
     if (!OnErrorlog)
@@ -39,18 +56,7 @@ int TQMXMessageManager::ConnectThroughGateway(const QByteArray& networkId, TQMXC
                                               const QByteArray& address, int port, int locationId,
                                               bool direct)
 {
-    TQMXConnectionInfo* c = connections_.ConnectionByPortandType(port, kind);
-    if (!c) {
-        int id = 0;
-        for (const auto& existing : connections_)
-            id = std::max(id, existing->ConnectionID + 1);
-        c = &connections_.Add();
-        c->ConnectionID = id;
-        c->ConnectionType = kind;
-        c->NetworkPort = port;
-        c->NetworkInterface = localAddress_;
-        c->SetName("Gateway" + QByteArray::number(id));
-    }
+    TQMXConnectionInfo* c = &ConnectionOfKind(kind, port, "Gateway");
     c->NetworkAddress = address;
     const int id = c->ConnectionID;
     if (locationId == LocationId && (direct || GatewaySettings.CanMultiCast)) {
@@ -110,18 +116,7 @@ void TQMXMessageManager::ReceiveGatewayRequest(TQMXConnectionInfo& gateway,
     // "1" asks for a multicast group, "2" for a UDP peer.
     const TQMXConnectiontype kind =
         Field(f, 1) == "1" ? TQMXConnectiontype::ctMultiCast : TQMXConnectiontype::ctUDPUnicast;
-    TQMXConnectionInfo* own = connections_.ConnectionByPortandType(port, kind);
-    if (!own) {
-        int id = 0;
-        for (const auto& existing : connections_)
-            id = std::max(id, existing->ConnectionID + 1);
-        own = &connections_.Add();
-        own->ConnectionID = id;
-        own->ConnectionType = kind;
-        own->NetworkPort = port;
-        own->NetworkInterface = localAddress_;
-        own->SetName("Relay" + QByteArray::number(id));
-    }
+    TQMXConnectionInfo* own = &ConnectionOfKind(kind, port, "Relay");
     const int ownId = own->ConnectionID;
     OpenConnection(ownId);
     if (TQMXConnectionInfo* opened = connections_.ConnectionById(ownId))

@@ -243,6 +243,8 @@ private:
     void ReceiveMessageSettings(const TQMXMessageStruc& msg);
     // gateway
     void ReportOrThrow(const QByteArray& text);
+    // The connection of that kind on that port, made (with the next free id) when there is none.
+    TQMXConnectionInfo& ConnectionOfKind(TQMXConnectiontype kind, int port, const char* namePrefix);
     void JoinPeerOrGroup(TQMXConnectionInfo& c, const QByteArray& networkId,
                          const QByteArray& address);
     void ReceiveGatewayRequest(TQMXConnectionInfo& gateway, const TQMXMessageStruc& msg);
