@@ -112,12 +112,3 @@ BENCHMARK(BM_SleepUntilBaseline)->Arg(20)->Iterations(1)->Unit(benchmark::kMilli
 BENCHMARK(BM_StepTimerWithStalls)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
