@@ -178,8 +178,8 @@ TEST_F(HallSession, LogInIsRefusedForAWrongPasswordAnUnknownBuyerAndASecondLine)
         EXPECT_FALSE(again.LoggedIn);
     }
     EXPECT_TRUE(hall_->Central().IsLoggedIn("ACH1001"));
-    EXPECT_TRUE(
-        log_.filter(u"ACH1001 joined on a second line; only the first one stays"_s).size() >= 1);
+    EXPECT_FALSE(
+        log_.filter(u"ACH1001 joined on a second line; only the first one stays"_s).isEmpty());
     for (const QString& line : log_)
         EXPECT_FALSE(line.contains(u"MAREE"_s, Qt::CaseInsensitive)) << line.toStdString();
 }
@@ -216,6 +216,7 @@ TEST_F(HallSession, ABuyerFollowsBothClocksBuysSeesAWithdrawalReadsTheListsAndLo
     EXPECT_GE(Await(buyer, 0, "brackets:" + gateway1.Clock.Brackets), 0);
     EXPECT_GE(Await(buyer, 0, "lot:1"), 0);
     EXPECT_GE(Await(buyer, 0, "next:1"), 0);
+    EXPECT_GE(Await(buyer, 0, "status:1"), 0);
     EXPECT_EQ(buyer.Engine.StepSizeFor(1050), 10); // the hall's brackets, not the status's step
 
     // One lot bought in each sale method by the buy key, at the engine's first step.
@@ -315,7 +316,7 @@ TEST_F(HallSession, ABuyerFollowsBothClocksBuysSeesAWithdrawalReadsTheListsAndLo
     buyer.Logout();
     EXPECT_FALSE(buyer.LoggedIn);
     EXPECT_TRUE(waitUntil([&] { return !hall_->Central().IsLoggedIn("ACH1001"); }));
-    EXPECT_TRUE(log_.filter(u"ACH1001 logged out"_s).size() == 1) << log_.join(u'\n').toStdString();
+    EXPECT_EQ(log_.filter(u"ACH1001 logged out"_s).size(), 1) << log_.join(u'\n').toStdString();
 }
 
 } // namespace
