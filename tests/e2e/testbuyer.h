@@ -59,6 +59,7 @@ public:
     int Steps = 0; // local clock steps shown
 
 private:
+    // Declared before the engine, which opens its log in this folder when it is made.
     QTemporaryDir engineLog_;
     QByteArray id_;
     QByteArray localAddress_;
