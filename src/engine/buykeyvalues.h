@@ -19,6 +19,8 @@ struct TBuyKeyValues {
     bool BuyBlocked = false;
     // The engine's key-state entry, set when the engine is linked.
     std::function<void(quint16 key, TDrukKnopState state)> Callback;
+    // Who installed the callback: only that one may take it away again.
+    const void* CallbackOwner = nullptr;
 };
 
 TBuyKeyValues& BuyKeyValues();

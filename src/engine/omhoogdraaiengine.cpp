@@ -45,8 +45,10 @@ TOmhoogDraaiEngine::~TOmhoogDraaiEngine()
     debounce_->Stop();
     debounce_->OnTimeout = nullptr;
     // The buy key outlives the engine; it must not call into a freed one.
-    if (ownsBuyKey_)
+    if (BuyKeyValues().CallbackOwner == this) {
         BuyKeyValues().Callback = nullptr;
+        BuyKeyValues().CallbackOwner = nullptr;
+    }
 }
 
 void TOmhoogDraaiEngine::LinkMessageManager(messaging::TQMXMessageManager& manager, int role,
@@ -57,7 +59,7 @@ void TOmhoogDraaiEngine::LinkMessageManager(messaging::TQMXMessageManager& manag
         BuyKeyValues().Callback = [this](quint16 key, TDrukKnopState state) {
             KeyStateChanged(key, state);
         };
-        ownsBuyKey_ = true;
+        BuyKeyValues().CallbackOwner = this;
         SetDrukToets(TBuyKeyValues::SpaceBar);
     }
     manager_ = &manager;

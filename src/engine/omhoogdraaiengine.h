@@ -173,7 +173,6 @@ private:
     std::unique_ptr<support::ITimer> debounce_;
     messaging::TQMXMessageManager* manager_ = nullptr;
     std::unique_ptr<IGroupOutlet> outlet_;
-    bool ownsBuyKey_ = false;
 
     QByteArray auction_ = QByteArrayLiteral("TAV");
     quint16 drukToets_ = 32;

@@ -151,6 +151,14 @@ TEST(EngineLink, LinkingMakesTheEngineTheBuyKeysReceiverUntilItGoes)
     }
     EXPECT_EQ(earlier, QByteArrayList{"FRAME"}) << "the owner's hook still gets the frames";
     EXPECT_FALSE(static_cast<bool>(BuyKeyValues().Callback));
+
+    // An engine that goes away leaves the key to the engine that took it over since.
+    auto first = std::make_unique<TOmhoogDraaiEngine>(environment);
+    first->LinkMessageManager(manager, TOmhoogDraaiEngine::OffSiteBuyerRole, "TAV");
+    TOmhoogDraaiEngine second(environment);
+    second.LinkMessageManager(manager, TOmhoogDraaiEngine::OffSiteBuyerRole, "TAV");
+    first.reset();
+    EXPECT_TRUE(static_cast<bool>(BuyKeyValues().Callback));
 }
 
 } // namespace

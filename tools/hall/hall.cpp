@@ -30,8 +30,7 @@ THallEnvironment THallEnvironment::System()
 }
 
 THall::THall(THallConfig config, THallEnvironment environment)
-    : config_(std::move(config)), environment_(std::move(environment)), log_(environment_.Now),
-      floor_(config_.Floor)
+    : config_(std::move(config)), environment_(std::move(environment)), log_(environment_.Now)
 {
     central_ = std::make_unique<THallCentral>(config_, log_, environment_.Timers);
     central_->IsClockOpen = [this](int number) {
@@ -135,9 +134,17 @@ void THall::AddClock(const TGatewayConfig& config, QList<THallLot> lots)
 {
     ClockPlace place;
     const int number = config.Clock.Clock;
+    // Each clock draws from its own generator, so a fixed seed repeats the same sale whatever
+    // the order in which the two clocks' lots happen to come.
+    TFloorSettings floorSettings = config_.Floor;
+    if (floorSettings.Seed != 0)
+        floorSettings.Seed += static_cast<unsigned>(number);
+    place.Floor = std::make_unique<TFloorBuyers>(floorSettings);
+    TFloorBuyers& bidders = *place.Floor;
     place.Clock = std::make_unique<TAuctionClock>(
-        config.Clock, std::move(lots), [this](const THallLot& lot) { return floor_.BidsFor(lot); },
-        environment_.Timers, environment_.StepTimers, environment_.Ticks);
+        config.Clock, std::move(lots),
+        [&bidders](const THallLot& lot) { return bidders.BidsFor(lot); }, environment_.Timers,
+        environment_.StepTimers, environment_.Ticks);
     place.Gateway = std::make_unique<THallGateway>(config, *place.Clock, log_);
     TAuctionClock& clock = *place.Clock;
     THallGateway& gateway = *place.Gateway;

@@ -53,6 +53,7 @@ public:
 
 private:
     struct ClockPlace {
+        std::unique_ptr<TFloorBuyers> Floor;
         std::unique_ptr<TAuctionClock> Clock;
         std::unique_ptr<THallGateway> Gateway;
     };
@@ -65,7 +66,6 @@ private:
     THallConfig config_;
     THallEnvironment environment_;
     TEventLog log_;
-    TFloorBuyers floor_;
     std::unique_ptr<TDataStore> store_;
     std::unique_ptr<TDataServer> dataServer_;
     std::unique_ptr<THallCentral> central_;
