@@ -77,6 +77,10 @@ void ReadConsole(THall& hall)
 
 int main(int argc, char* argv[])
 {
+    // Qt's own event dispatcher keeps its socket notifiers in a hash; GLib's walks a list at
+    // every change, which a gateway with a thousand buyers' lines pays at every message.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"farbidder-hall"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(FARBIDDER_HALL_VERSION));
