@@ -35,12 +35,13 @@ void TOmhoogDraaiEngine::KeyStateChanged(quint16 /*key*/, TDrukKnopState state)
     } else if (Params.Direction == TSpinDirection::sdDown) {
         stepEventsMuted_ = true;
     }
-    log_.Write("key state : " + QByteArray::number(static_cast<int>(state)) +
-               " reaction : " + QByteArray::number(reaction));
-    // In an upward run the key state travels with the next step's report only.
+    // In an upward run the key state travels with the next step's report only. The press goes
+    // out first: the log line (a clock reading, a file write) must not delay it.
     if ((Params.Direction == TSpinDirection::sdDown && Params.Mode == TKlokStatus::ksRunning) ||
         Params.Mode == TKlokStatus::ksWaitForPress)
         SendConfirmation(static_cast<int>(state), reaction, true, std::max(pressCount_, 1));
+    log_.Write("key state : " + QByteArray::number(static_cast<int>(state)) +
+               " reaction : " + QByteArray::number(reaction));
     if (OnDrukKnopStatus)
         OnDrukKnopStatus(state, Params.Price, reaction);
 }
