@@ -1,6 +1,7 @@
 #include "messaging/bodycodec.h"
 
 #include <QByteArrayList>
+#include <algorithm>
 #include <cstring>
 
 namespace farbidder::messaging {
@@ -107,9 +108,33 @@ QByteArray FillUserLevelTemplate(const TQMXMessagesCollectionItem& message)
     QByteArray line;
     for (const QByteArray& piece : message.UserLevelLogMessage().split('#')) {
         const auto* part = message.messageparts.FindPart(piece);
-        line += part ? part->Value : piece;
+        line += !part ? piece : part->IsSecret ? QByteArray(kHiddenValue) : part->Value;
     }
     return line;
+}
+
+bool HasSecretParts(const TQMXMessagesCollectionItem& message)
+{
+    return std::any_of(message.messageparts.begin(), message.messageparts.end(),
+                       [](const auto& part) { return part->IsSecret; });
+}
+
+QByteArray BodyForLog(const TQMXMessagesCollectionItem& message, QByteArrayView body,
+                      char delimiter)
+{
+    QByteArrayList values = SplitBody(body, delimiter);
+    qsizetype index = 0;
+    for (const auto& part : message.messageparts) {
+        if (index >= values.size())
+            break;
+        if (part->IsSecret)
+            values[index] = kHiddenValue;
+        ++index;
+    }
+    QByteArray masked;
+    for (const QByteArray& value : values)
+        AppendBodyValue(masked, value, delimiter);
+    return masked;
 }
 
 } // namespace farbidder::messaging

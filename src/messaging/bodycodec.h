@@ -22,7 +22,16 @@ QByteArrayList SplitBody(QByteArrayView body, char delimiter);
 void DecodeBodyInto(TQMXMessagePartsCollection& parts, QByteArrayView body, char delimiter);
 
 // The readable log line: every "#"-separated piece of the template that names a part
-// (case-insensitive) is replaced by that part's value.
+// (case-insensitive) is replaced by that part's value ("***" for a secret part).
 QByteArray FillUserLevelTemplate(const TQMXMessagesCollectionItem& message);
+
+inline constexpr char kHiddenValue[] = "***";
+
+// Whether any part of the definition is secret.
+bool HasSecretParts(const TQMXMessagesCollectionItem& message);
+
+// The body with the values of the definition's secret parts replaced by "***", for the logs.
+QByteArray BodyForLog(const TQMXMessagesCollectionItem& message, QByteArrayView body,
+                      char delimiter);
 
 } // namespace farbidder::messaging

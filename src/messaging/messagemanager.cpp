@@ -170,7 +170,8 @@ void TQMXMessageManager::ProcessFrame(TQMXConnectionInfo& connection, QByteArray
                                       const QByteArray& sourceAddress, int sourcePort)
 {
     if (OnRawdataLog)
-        OnRawdataLog(TQMXDataDirection::Received, sourceAddress, sourcePort, frame.toByteArray());
+        OnRawdataLog(TQMXDataDirection::Received, sourceAddress, sourcePort,
+                     ReceivedFrameForLog(connection, frame));
 
     TQMXMessageStruc msg;
     DecodeFrame(connection, frame, sourceAddress, sourcePort, msg);
@@ -200,11 +201,18 @@ void TQMXMessageManager::ProcessFrame(TQMXConnectionInfo& connection, QByteArray
     TQMXMessageGroupInfo* group = FindGroupOfTrigger(msg.Trigger);
     if (!group)
         return;
-    if (OnProcesseddataLog)
-        OnProcesseddataLog(TQMXDataDirection::Received, sourceAddress, sourcePort, wholeText());
-    if (group->OnLog)
-        group->OnLog(TQMXDataDirection::Received, msg.SenderNetworkId + " (" + sourceAddress + ")",
-                     sourcePort, wholeText());
+    if (OnProcesseddataLog || group->OnLog) {
+        const TQMXMessagesCollectionItem* definition = group->Messages.FindByTrigger(msg.Trigger);
+        const QByteArray logText =
+            definition && HasSecretParts(*definition)
+                ? msg.Trigger + delimiter_ + BodyForLog(*definition, msg.Body, delimiter_)
+                : wholeText();
+        if (OnProcesseddataLog)
+            OnProcesseddataLog(TQMXDataDirection::Received, sourceAddress, sourcePort, logText);
+        if (group->OnLog)
+            group->OnLog(TQMXDataDirection::Received,
+                         msg.SenderNetworkId + " (" + sourceAddress + ")", sourcePort, logText);
+    }
     if (group->OnDataIn) {
         group->OnDataIn(connection.ConnectionID, msg.SenderNetworkId, msg.DestinationNetworkId,
                         wholeText(), sourceAddress, port, handled);
@@ -212,6 +220,33 @@ void TQMXMessageManager::ProcessFrame(TQMXConnectionInfo& connection, QByteArray
             return;
     }
     DeliverToDefinition(*group, msg, sourceAddress, sourcePort);
+}
+
+QByteArray TQMXMessageManager::ReceivedFrameForLog(const TQMXConnectionInfo& connection,
+                                                   QByteArrayView frame) const
+{
+    // Only a message with a secret part is shown other than it came; finding out costs a
+    // decode of its own, paid only while the raw log is on.
+    const FrameFormat format = FormatFor(&connection);
+    const FrameSource source{
+        connection.ControlChars,
+        connections_.ConnectionByPortandType(connection.NetworkPort,
+                                             TQMXConnectiontype::ctUDPUnicast) != nullptr,
+        {},
+        0};
+    TQMXMessageStruc msg;
+    int clientNumber = -1;
+    try {
+        const TQMXMessagesCollectionItem* definition = nullptr;
+        if (messaging::DecodeFrame(format, source, frame, msg, &clientNumber, {}) &&
+            (definition = FindMessageInGroups(msg.Trigger)) && HasSecretParts(*definition)) {
+            msg.Body = BodyForLog(*definition, msg.Body, delimiter_);
+            return messaging::BuildFrame(format, connection.ControlChars, msg, clientNumber);
+        }
+    } catch (const std::exception&) {
+        // Not a frame we can read: it is logged as it came, like any other.
+    }
+    return frame.toByteArray();
 }
 
 void TQMXMessageManager::DeliverToDefinition(TQMXMessageGroupInfo& group,

@@ -261,6 +261,9 @@ private:
                         const QByteArray& sourceAddress, int sourcePort, const char* handler);
     void ProcessInternalProtocol(TQMXConnectionInfo& connection, TQMXMessageStruc& msg);
     bool AcceptForDelivery(TQMXConnectionInfo& connection, TQMXMessageStruc& msg);
+    // The frame as the raw log shows it: secret values hidden.
+    QByteArray ReceivedFrameForLog(const TQMXConnectionInfo& connection,
+                                   QByteArrayView frame) const;
     void DeliverToDefinition(TQMXMessageGroupInfo& group, const TQMXMessageStruc& msg,
                              const QByteArray& sourceAddress, int sourcePort);
 

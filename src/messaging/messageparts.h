@@ -24,6 +24,8 @@ public:
     QByteArray Description;
     TFieldType FieldType = TFieldType::ftUnknown;
     QByteArray Value;
+    // A password: it travels as it is, but every log hook of the manager shows "***" instead.
+    bool IsSecret = false;
 
     // Overwrites the value in place, reusing its buffer: the receive path fills every part of
     // every status message, so this must not allocate in the steady state.

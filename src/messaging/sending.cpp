@@ -140,19 +140,25 @@ QByteArray TQMXMessageManager::OutgoingFrame(const TQMXConnectionInfo& w, TQMXMe
 void TQMXMessageManager::LogSent(const TQMXMessageStruc& msg, const QByteArray& frame, bool rawOnly,
                                  const QByteArray& rawAddress)
 {
+    if (!OnRawdataLog && !OnProcesseddataLog && !UseUserLevelLogEvent)
+        return;
+    const TQMXMessagesCollectionItem* definition = FindMessageInGroups(msg.Trigger);
+    // A password goes out as it is, but no log shows it.
+    TQMXMessageStruc shown = msg;
+    const bool hide = definition && HasSecretParts(*definition);
+    if (hide)
+        shown.Body = BodyForLog(*definition, msg.Body, delimiter_);
     if (OnRawdataLog)
         OnRawdataLog(TQMXDataDirection::Sent,
                      rawAddress.isEmpty() ? msg.DestinationNetworkId : rawAddress, msg.PeerPort,
-                     frame);
+                     hide ? BuildFrame(shown) : frame);
     if (rawOnly)
         return;
     if (OnProcesseddataLog)
         OnProcesseddataLog(TQMXDataDirection::Sent, msg.DestinationNetworkId, msg.PeerPort,
-                           msg.Trigger + delimiter_ + msg.Body);
-    if (!UseUserLevelLogEvent)
-        return;
-    const TQMXMessagesCollectionItem* definition = FindMessageInGroups(msg.Trigger);
-    if (definition && definition->OnUserLevelLog && !definition->UserLevelLogMessage().isEmpty())
+                           msg.Trigger + delimiter_ + shown.Body);
+    if (UseUserLevelLogEvent && definition && definition->OnUserLevelLog &&
+        !definition->UserLevelLogMessage().isEmpty())
         definition->OnUserLevelLog(msg.DestinationNetworkId, TQMXDataDirection::Sent,
                                    FillUserLevelTemplate(*definition));
 }

@@ -211,6 +211,34 @@ TEST(Hooks, BeforeDataOutChangesWhatIsWrittenButNotWhatIsLogged)
     EXPECT_EQ(written, logged + "XYZ");
 }
 
+TEST(Hooks, SecretPartsTravelAsTheyAreButNoLogShowsThem)
+{
+    Peer central("CENTRAL", "Central", "127.0.1.40", Type::ctUDPUnicast, kMarvo);
+    Peer buyer("B6", "Buyer", "127.0.1.41", Type::ctUDPUnicast, kMarvo);
+    for (Peer* p : {&central, &buyer}) {
+        TQMXMessagesCollectionItem& login =
+            *p->manager.MessageGroupByName("ToCentral")->Messages.begin()->get();
+        login.messageparts.PartByName("Text").IsSecret = true;
+        login.SetUserLevelLogMessage("login #Text#");
+        login.OnUserLevelLog = [p](const QByteArray&, TQMXDataDirection, const QByteArray& line) {
+            p->logs.append("user:" + line);
+        };
+        p->manager.UseUserLevelLogEvent = true;
+        ASSERT_TRUE(p->manager.OpenConnection(1));
+    }
+    central.Know("B6", "Buyer", "127.0.1.41");
+    buyer.Know("CENTRAL", "Central", "127.0.1.40");
+    ASSERT_EQ(buyer.SendText("CENTRAL", "PASSWORD7"), 1);
+    ASSERT_TRUE(waitUntil([&] { return !central.delivered.isEmpty(); }));
+
+    EXPECT_EQ(central.delivered.front(), "B6>CENTRAL:PASSWORD7");
+    for (const Peer* p : {&central, &buyer}) {
+        EXPECT_FALSE(p->logs.join('\n').contains("PASSWORD7")) << p->id.constData();
+        EXPECT_TRUE(p->logs.join('\n').contains("TC;***;")) << p->id.constData();
+        EXPECT_TRUE(p->logs.contains("user:login ***")) << p->id.constData();
+    }
+}
+
 TEST(Scanning, TcpConnectionsOpenOnlyWhenTheOwnTypeActivatesThem)
 {
     Peer central("CENTRAL", "Central", "127.0.1.16", Type::ctUDPUnicast, kMarvo);

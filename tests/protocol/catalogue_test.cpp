@@ -232,3 +232,24 @@ TEST(HallCatalogue, OnlyClearHasNoReadableLogLine)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ClockCatalogue, OnlyThePasswordsAreSecret)
+{
+    TQMXMessageManager manager;
+    InstallCatalogue(manager, ClockCatalogue(), {});
+    QByteArrayList secret;
+    for (const auto& group : manager.MessageGroups()) {
+        for (const auto& message : group->Messages) {
+            for (const auto& part : message->messageparts) {
+                if (part->IsSecret)
+                    secret.append(message->name() + '.' + part->name());
+            }
+        }
+    }
+    EXPECT_EQ(secret,
+              (QByteArrayList{"FarbidderLogin.PassWord", "LoginResponseFarbidder.WebPassword"}));
+}
+
+} // namespace

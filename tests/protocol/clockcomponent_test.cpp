@@ -131,9 +131,10 @@ TEST_F(LoginPair, ReadableLogLinesReachTheComponentsRelay)
     buyer.SendCheckAlive("VENGINE", "BUYER7"); // its template is empty: no line
     buyer.SendFarbidderLogin("VENGINE", false, "B7", 1003, "pw", false, false, true, "x");
     ASSERT_TRUE(waitUntil([&] { return logins == 1; }));
+    // The password is the one value no readable line shows.
     EXPECT_EQ(lines,
               QByteArrayList{"FarbidderLogin IsSlaveClock : F ClusterId : B7 Version : 1003 "
-                             "PassWord : pw HasAudio : F IsForwarded : F InternetBuyer : T "});
+                             "PassWord : *** HasAudio : F IsForwarded : F InternetBuyer : T "});
 }
 
 TEST_F(LoginPair, ReceiveRoutesPassAMessageOnToTheLinkedApplications)
