@@ -111,8 +111,7 @@ void InstallCatalogue(messaging::TQMXMessageManager& manager, const CatalogueSpe
                 message.messageparts.Add(partSpec.Name);
             part.Description = partSpec.Description;
             part.FieldType = partSpec.FieldType;
-            // The buyer's log-in password and the list pages' one never reach a log.
-            part.IsSecret = partSpec.Name.toLower().contains("password");
+            part.IsSecret = partSpec.IsSecret();
         }
         // After the parts: the default template is made of their names.
         message.SetUserLevelLogMessage(spec.UserLevelLogMessage);

@@ -29,6 +29,9 @@ struct PartSpec {
     QByteArray Name;
     messaging::TFieldType FieldType;
     QByteArray Description;
+
+    // The buyer's log-in password and the list pages' one: never shown in a log.
+    bool IsSecret() const { return Name.toLower().contains("password"); }
 };
 
 struct MessageSpec {

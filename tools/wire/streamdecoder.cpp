@@ -19,7 +19,7 @@ void HideSecrets(messaging::TQMXMessageStruc& msg, char delimiter)
     QByteArrayList values = messaging::SplitBody(msg.Body, delimiter);
     bool hidden = false;
     for (qsizetype i = 0; i < values.size() && i < qsizetype(spec->Parts.size()); ++i) {
-        if (spec->Parts[size_t(i)].Name.toLower().contains("password")) {
+        if (spec->Parts[size_t(i)].IsSecret()) {
             values[i] = "***";
             hidden = true;
         }
