@@ -199,6 +199,7 @@ TcpClientTransport::TcpClientTransport(TQMXMessageManager& manager, TQMXConnecti
     connect(&socket_, &QTcpSocket::connected, this, [this] {
         socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         SetBuffers(socket_);
+        localAddress_ = AddressText(socket_.localAddress());
     });
     connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
         manager_.RaiseSocketError(SocketErrorCode(e));
@@ -265,8 +266,10 @@ bool TcpServerTransport::Listen(const QByteArray& address, int port)
 {
     const QHostAddress local =
         address.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : HostAddress(address);
-    if (server_.listen(local, static_cast<quint16>(port)))
+    if (server_.listen(local, static_cast<quint16>(port))) {
+        localAddress_ = AddressText(server_.serverAddress());
         return true;
+    }
     manager_.RaiseSocketError(SocketErrorCode(server_.serverError()));
     return false;
 }

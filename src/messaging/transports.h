@@ -83,12 +83,14 @@ public:
     bool Write(const QByteArray& bytes);
     void Disconnect();
     QTcpSocket& Socket() { return socket_; }
-    QByteArray LocalAddress() const { return AddressText(socket_.localAddress()); }
+    // Taken once per connect: every frame written carries it.
+    const QByteArray& LocalAddress() const { return localAddress_; }
 
 private:
     void ReadAll();
     QTcpSocket socket_;
     LineAssembler lines_;
+    QByteArray localAddress_;
 };
 
 class TcpServerTransport final : public TQMXTransport {
@@ -100,7 +102,7 @@ public:
     void StopListening();
     bool Write(int client, const QByteArray& bytes);
     void DisconnectClient(int client);
-    QByteArray LocalAddress() const { return AddressText(server_.serverAddress()); }
+    const QByteArray& LocalAddress() const { return localAddress_; }
 
 private:
     struct Client {
@@ -115,6 +117,7 @@ private:
     void ClientGone(int number);
 
     QTcpServer server_;
+    QByteArray localAddress_;
     // Shared so that a client dropped by a handler survives the read that is delivering its input.
     std::map<int, std::shared_ptr<Client>> clients_;
 };

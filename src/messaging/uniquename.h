@@ -18,7 +18,8 @@ template <typename IsTaken> QByteArray FirstFreeName(const char* prefix, int cou
 
 inline bool SameName(QByteArrayView a, QByteArrayView b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    // Names differ in length far more often than in case: that test is the cheap one.
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // The first item of a list of owning pointers whose name matches (case-insensitive), or null.
