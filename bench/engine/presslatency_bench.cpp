@@ -14,12 +14,14 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace {
 
@@ -149,8 +151,176 @@ void BM_RawLoopbackOneWay(benchmark::State& state)
     ReportLatencies(state, micros);
 }
 
+// ---- the gateway in a process of its own, as it is in the hall ----
+// The child prints the monotonic time (the same clock in every process) at which it has decoded
+// each press, or read each raw line; the parent takes the difference to its own start time.
+
+const QByteArray kChildGateway = "127.0.6.33";
+const QByteArray kChildBuyer = "127.0.6.34";
+const QString kChildRaw = QStringLiteral("127.0.6.35");
+
+qint64 Now()
+{
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void PrintTime(qint64 when)
+{
+    std::printf("%lld\n", static_cast<long long>(when));
+    std::fflush(stdout);
+}
+
+int RunGatewayChild()
+{
+    support::TQmxEncryption aes;
+    GatewayPeer gateway(kChildGateway);
+    Encrypt(gateway.manager, aes);
+    if (!gateway.manager.OpenConnection(1))
+        return 1;
+    gateway.manager.NetworkInfo().RegisterApplication("2201GE01", "InternetBuyer", "BUYER7",
+                                                      kChildBuyer, {}, 0, 0);
+    messaging::TQMXMessagesCollectionItem* report =
+        gateway.manager.FindMessageInGroups(engine::trigger::Bevestiging);
+    report->Ontrigger = [](int, const QByteArray&, const QByteArray&,
+                           messaging::TQMXMessagePartsCollection& parts, const QByteArray&,
+                           const QByteArray&, int) {
+        const qint64 when = Now();
+        if (parts.PartByName("ButtonPress").AsInteger() != 0)
+            PrintTime(when);
+    };
+    // A downward run too slow to step during the measurement: every report is a press.
+    gateway.manager.OnNewUdpunicastConnection = [&gateway](int, const QByteArray&,
+                                                           const QByteArray&) {
+        gateway.Send(engine::trigger::Status, "BUYER7",
+                     {{"Mode", "2"},
+                      {"Direction", "1"},
+                      {"Price", "100000"},
+                      {"SalesType", "X"},
+                      {"ClockSpeed", "100000000"},
+                      {"LotNumber", "12"}});
+    };
+    QTcpServer raw;
+    if (!raw.listen(QHostAddress(kChildRaw), test::kGatewayPort))
+        return 1;
+    QObject::connect(&raw, &QTcpServer::newConnection, [&raw] {
+        QTcpSocket* peer = raw.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, [peer] {
+            const qint64 when = Now();
+            if (peer->readAll().endsWith('\r'))
+                PrintTime(when);
+        });
+    });
+    PrintTime(0); // ready
+    return QCoreApplication::exec();
+}
+
+// The child's next time stamp; -1 when none comes within a second.
+qint64 NextChildTime(QProcess& child)
+{
+    while (!child.canReadLine()) {
+        if (!child.waitForReadyRead(1000))
+            return -1;
+    }
+    return child.readLine().trimmed().toLongLong();
+}
+
+bool StartChild(QProcess& child)
+{
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gateway-child")});
+    return child.waitForStarted() && NextChildTime(child) == 0;
+}
+
+void BM_PressToWireAcrossProcesses(benchmark::State& state)
+{
+    QProcess child;
+    if (!StartChild(child)) {
+        state.SkipWithError("the gateway process did not start");
+        return;
+    }
+    support::TQmxEncryption aes;
+    messaging::TQMXMessageManager buyer;
+    test::SetUpBuyer(buyer, kChildGateway, kChildBuyer);
+    Encrypt(buyer, aes);
+    QTemporaryDir logs;
+    engine::TEngineEnvironment environment = engine::TEngineEnvironment::System();
+    environment.LogDirectory = logs.path();
+    engine::TOmhoogDraaiEngine clock(environment);
+    clock.LinkMessageManager(buyer, engine::TOmhoogDraaiEngine::OffSiteBuyerRole, "TAV");
+    clock.AddGatewayRoute(test::kGatewayConnection, "InternetBuyer", "GEngine");
+    devices::InstallBuyKey();
+    QWindow window;
+    window.show();
+    buyer.NetworkInfo().RegisterApplication("BUYER7", "GEngine", "2201GE01", kChildGateway, {}, 0,
+                                            0);
+    buyer.NetworkInfo().LinkApplication(false, "BUYER7", "GEngine", "2201GE01");
+    if (!PumpUntil([&] { return clock.ClockRunning(); })) {
+        state.SkipWithError("the clock did not start");
+        return;
+    }
+    std::vector<double> micros;
+    for (auto _ : state) {
+        for (int i = 0; i < kSamples; ++i) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            const qint64 start = Now();
+            QCoreApplication::sendEvent(&window, &press);
+            const qint64 decoded = NextChildTime(child);
+            if (decoded < 0) {
+                state.SkipWithError("a confirmation was lost");
+                return;
+            }
+            micros.push_back(double(decoded - start) / 1000.0);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier,
+                              QStringLiteral(" "));
+            QCoreApplication::sendEvent(&window, &release);
+            QCoreApplication::processEvents();
+        }
+    }
+    ReportLatencies(state, micros);
+    child.kill();
+    child.waitForFinished();
+}
+
+void BM_RawLoopbackAcrossProcesses(benchmark::State& state)
+{
+    QProcess child;
+    if (!StartChild(child)) {
+        state.SkipWithError("the gateway process did not start");
+        return;
+    }
+    support::TQmxEncryption aes;
+    QByteArray line = aes.Encrypt("\x01ODB\x02"
+                                  "BUYER7;TAV;;1;100000;0;D1200100000;T;1;\x03X");
+    line += '\r';
+    QTcpSocket client;
+    client.connectToHost(kChildRaw, test::kGatewayPort);
+    if (!client.waitForConnected(1000)) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    std::vector<double> micros;
+    for (auto _ : state) {
+        for (int i = 0; i < kSamples; ++i) {
+            const qint64 start = Now();
+            client.write(line);
+            client.flush();
+            const qint64 read = NextChildTime(child);
+            if (read < 0) {
+                state.SkipWithError("bytes were lost");
+                return;
+            }
+            micros.push_back(double(read - start) / 1000.0);
+        }
+    }
+    ReportLatencies(state, micros);
+    child.kill();
+    child.waitForFinished();
+}
+
 BENCHMARK(BM_PressToWire)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawLoopbackOneWay)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PressToWireAcrossProcesses)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawLoopbackAcrossProcesses)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -159,6 +329,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--gateway-child") == 0)
+        return RunGatewayChild();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
