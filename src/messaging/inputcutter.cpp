@@ -68,9 +68,16 @@ CutFrames Cut(QByteArray& pending, QByteArrayView data, TQMXProtocolstructure la
 
 } // namespace
 
-CutFrames CutDatagram(QByteArray& pending, QByteArrayView data, TQMXProtocolstructure layout)
+CutFrames CutDatagram(QByteArrayView data, TQMXProtocolstructure layout)
 {
-    return Cut(pending, data, layout, false);
+    CutFrames cut;
+    cut.input = data.toByteArray();
+    QByteArrayView rest(cut.input);
+    for (qsizetype end = FrameEnd(layout, rest); end >= 0; end = FrameEnd(layout, rest)) {
+        cut.frames.append(rest.first(end));
+        rest = rest.sliced(end);
+    }
+    return cut;
 }
 
 CutFrames CutSerial(QByteArray& pending, QByteArrayView data)

@@ -22,10 +22,10 @@ struct CutFrames {
 // it the input is junk or an attack, and is dropped.
 constexpr qsizetype kMaxPendingInput = 256 * 1024;
 
-// A datagram (multicast, UDP unicast): the pending input is put in front and emptied; what
-// follows the processed frames waits in `pending` for the next datagram. Input without any
-// frame end is discarded.
-CutFrames CutDatagram(QByteArray& pending, QByteArrayView data, TQMXProtocolstructure layout);
+// A datagram (multicast, UDP unicast): every frame it holds. A frame is one datagram and never
+// spans two, so what follows the last frame end is dropped rather than kept for the next
+// datagram, where it would spoil the next frame, perhaps another sender's.
+CutFrames CutDatagram(QByteArrayView data, TQMXProtocolstructure layout);
 
 // The characters read from a serial line, which always carries the tagged layout. A read ends
 // anywhere, so input without a frame end waits for the next read instead of being dropped.

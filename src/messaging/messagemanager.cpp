@@ -286,7 +286,7 @@ void TQMXMessageManager::DatagramIn(TQMXConnectionInfo& connection, QByteArray d
 {
     if (onrawdatain)
         onrawdatain(datagram);
-    CutAndDispatch(connection, CutDatagram(connection.PendingInput, datagram, Protocolstructure),
+    CutAndDispatch(connection, CutDatagram(datagram, Protocolstructure),
                    sourceAddress, sourcePort, handler);
 }
 

@@ -87,11 +87,12 @@ TEST(Dispatch, UserLevelLogOnlyWhenSwitchedOn)
                          "192.0.2.9>ClockLogin ClusterID : 7 OwnIPAddress : a IsForwarded : F "});
 }
 
-TEST(Dispatch, RawInputHookMayEmptyADatagramButPendingInputStillCounts)
+TEST(Dispatch, RawInputHookMayEmptyADatagram)
 {
     RecordingManager r;
     const QByteArray a = Frame(r, "Li", "1;1;1;"), b = Frame(r, "LI", "2;");
     r.manager.MulticastDataIn(*r.multicast, a + b, "192.0.2.9", 8002);
+    EXPECT_EQ(r.delivered.size(), 2);
     r.manager.onrawdatain = [](QByteArray& data) { data.clear(); };
     r.manager.MulticastDataIn(*r.multicast, Frame(r, "Li", "3;3;3;"), "192.0.2.9", 8002);
     EXPECT_EQ(r.delivered, (QByteArrayList{"Li:1|1|1", "LI:2"}));

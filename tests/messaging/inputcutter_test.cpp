@@ -37,33 +37,19 @@ constexpr auto kTagged = TQMXProtocolstructure::psKDZNormal;
 
 } // namespace
 
-TEST(InputCutter, SecondPlainFrameOfADatagramWaitsForTheNextDatagram)
+TEST(InputCutter, EveryFrameOfADatagramIsProcessedAndItsTailDropped)
 {
-    const QByteArray a = PlainFrame("Aa", "1;"), b = PlainFrame("Bb", "2;"),
-                     c = PlainFrame("Cc", "3;");
-    QByteArray pending;
-    EXPECT_EQ(Frames(CutDatagram(pending, a + b, kPlain)), QByteArrayList{a});
-    EXPECT_EQ(pending, b);
-    // The waiting frame goes first, the new datagram's frame waits in turn.
-    EXPECT_EQ(Frames(CutDatagram(pending, c, kPlain)), QByteArrayList{b});
-    EXPECT_EQ(pending, c);
-}
-
-TEST(InputCutter, TaggedFramesOfOneDatagramAreAllProcessed)
-{
-    const QByteArray a = TaggedFrame("Aa", "1;"), b = TaggedFrame("Bb", "2;");
-    QByteArray pending;
-    EXPECT_EQ(Frames(CutDatagram(pending, a + b + "tail", kTagged)), (QByteArrayList{a, b}));
-    EXPECT_EQ(pending, "tail");
-}
-
-TEST(InputCutter, GarbageIsDiscardedWithWhatWasPending)
-{
-    QByteArray pending = "half a frame";
-    EXPECT_TRUE(CutDatagram(pending, "garbage without an end", kPlain).frames.isEmpty());
-    EXPECT_TRUE(pending.isEmpty());
-    EXPECT_TRUE(CutDatagram(pending, QByteArray(70000, '\x10'), kTagged).frames.isEmpty());
-    EXPECT_TRUE(pending.isEmpty());
+    for (const auto layout : {kPlain, kTagged}) {
+        const auto frame = layout == kPlain ? PlainFrame : TaggedFrame;
+        const QByteArray a = frame("Aa", "1;"), b = frame("Bb", "2;");
+        EXPECT_EQ(Frames(CutDatagram(a + b + "tail", layout)), (QByteArrayList{a, b}));
+        // Noise ahead of a datagram's frame is the frame's own loss, never the next datagram's.
+        EXPECT_EQ(Frames(CutDatagram("noise\x02\x03" + a, layout)).size(),
+                  layout == kPlain ? 2 : 1);
+        EXPECT_EQ(Frames(CutDatagram(b, layout)), QByteArrayList{b});
+        EXPECT_TRUE(CutDatagram("garbage without an end", layout).frames.isEmpty());
+    }
+    EXPECT_TRUE(CutDatagram(QByteArray(70000, '\x10'), kTagged).frames.isEmpty());
 }
 
 TEST(InputCutter, TcpFrameSplitOverTwoLinesArrivesWhole)

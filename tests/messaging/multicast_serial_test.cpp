@@ -154,10 +154,13 @@ TEST(Routes, ATypedSendTakesExactlyTheRoutesOfTheAddresseesType)
         const char* addressee;
         QList<int> routes;
     } cases[] = {
-        {"Mixed", "C1", {1, 7}}, {"Mixed", "K1", {7}}, // connection names ignore case; a missing
-                                                       // connection is skipped
-        {"Mixed", "U1", {}},                           // registered without a type
-        {"Mixed", "NOBODY", {}}, {"ToCentral", "C1", {1}}, {"ToCentral", "K1", {}},
+        {"Mixed", "C1", {1, 7}},
+        {"Mixed", "K1", {7}}, // connection names ignore case; a missing
+                              // connection is skipped
+        {"Mixed", "U1", {}},  // registered without a type
+        {"Mixed", "NOBODY", {}},
+        {"ToCentral", "C1", {1}},
+        {"ToCentral", "K1", {}},
         {"ToBuyer", "C1", {}}, // a group the own type does not send
     };
     for (const auto& c : cases) {

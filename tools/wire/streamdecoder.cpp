@@ -47,7 +47,7 @@ void StreamDecoder::Read(QByteArray data)
         options_.IsTcp() ? messaging::CutTcpLine(pending_, data, format.Layout)
         : options_.connection == messaging::TQMXConnectiontype::ctSerial
             ? messaging::CutSerial(pending_, data)
-            : messaging::CutDatagram(pending_, data, format.Layout);
+            : messaging::CutDatagram(data, format.Layout);
     for (const QByteArrayView frame : cut.frames)
         DecodeOne(format, frame);
 }
