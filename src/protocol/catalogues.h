@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/cataloguespec.h"
+#include "protocol/messagecatalogue.h"
 
 namespace farbidder::protocol {
 
@@ -17,8 +17,8 @@ enum class HallMessage : int {
 };
 
 // The clock protocol's catalogue: 26 groups, 71 messages.
-const CatalogueSpec& ClockCatalogue();
+const MessageCatalogue& ClockCatalogue();
 // The hall protocol's catalogue: the group "zaalberichten" with 9 messages.
-const CatalogueSpec& HallCatalogue();
+const MessageCatalogue& HallCatalogue();
 
 } // namespace farbidder::protocol

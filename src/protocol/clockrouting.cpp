@@ -9,7 +9,7 @@ using messaging::TQMXConnectiontype;
 constexpr std::string_view M = "MulticastGeneral";
 constexpr std::string_view U = "UnicastGeneral";
 
-constexpr ConnectionSpec kConnections[] = {
+constexpr ConnectionRow kConnections[] = {
     {0, M, TQMXConnectiontype::ctMultiCast, 8002},
     {1, U, TQMXConnectiontype::ctUDPUnicast, 8001},
 };

@@ -6,7 +6,7 @@ namespace {
 
 constexpr std::string_view kZaVuze = "ZaVuze";
 
-constexpr ConnectionSpec kConnections[] = {
+constexpr ConnectionRow kConnections[] = {
     {0, kZaVuze, messaging::TQMXConnectiontype::ctMultiCast, 8350},
 };
 

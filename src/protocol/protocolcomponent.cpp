@@ -4,7 +4,7 @@ namespace farbidder::protocol {
 
 using namespace messaging;
 
-TQMXProtocolComponent::TQMXProtocolComponent(const CatalogueSpec& catalogue,
+TQMXProtocolComponent::TQMXProtocolComponent(const MessageCatalogue& catalogue,
                                              const RoutingTable& routing)
     : catalogue_(catalogue), routing_(routing)
 {
@@ -83,19 +83,19 @@ void TQMXProtocolComponent::LinkApplicationOfType(quint8 Action, const QByteArra
 
 TQMXMessagesCollectionItem* TQMXProtocolComponent::Definition(int number)
 {
-    const MessageSpec& spec = catalogue_.Message(number);
-    return FindMessageByTrigger(MessageGroupByName(spec.Group), spec.Trigger);
+    const CatalogueMessage& listing = catalogue_.Message(number);
+    return FindMessageByTrigger(MessageGroupByName(listing.Group), listing.Trigger);
 }
 
 std::optional<TQMXProtocolComponent::PreparedSend>
-TQMXProtocolComponent::Prepare(const MessageSpec& spec, const QByteArray& sender,
+TQMXProtocolComponent::Prepare(const CatalogueMessage& listing, const QByteArray& sender,
                                const QByteArray& addressee)
 {
-    PreparedSend send{RoutesTo(spec.Group, addressee, sender), MessageGroupByName(spec.Group),
+    PreparedSend send{RoutesTo(listing.Group, addressee, sender), MessageGroupByName(listing.Group),
                       nullptr};
     if (send.routes.isEmpty() || !send.group)
         return std::nullopt;
-    send.definition = FindMessageByTrigger(send.group, spec.Trigger);
+    send.definition = FindMessageByTrigger(send.group, listing.Trigger);
     if (!send.definition)
         return std::nullopt;
     return send;
@@ -112,16 +112,16 @@ QByteArray TQMXProtocolComponent::TargetOfAll(int entry, int connectionId, const
     return client && client->JoinedRemoteHosts.ByNetworkId(sender) ? identity : QByteArray();
 }
 
-void TQMXProtocolComponent::RelayAlongReceiveRoutes(const MessageSpec& spec, int connectionId,
-                                                    const QByteArray& target)
+void TQMXProtocolComponent::RelayAlongReceiveRoutes(const CatalogueMessage& listing,
+                                                    int connectionId, const QByteArray& target)
 {
     TQMXNetworkInfo* entry = NetworkInfo().ByNetworkid(target);
     const TQMXapptypeInfo* type =
         entry ? ApplicationTypes().ByName(entry->Applicationtype) : nullptr;
-    const TQMXMessageRoutingInfo* routing = type ? type->RoutingOf(spec.Group) : nullptr;
+    const TQMXMessageRoutingInfo* routing = type ? type->RoutingOf(listing.Group) : nullptr;
     if (!routing)
         return;
-    const TQMXMessageGroupInfo* group = MessageGroupByName(spec.Group);
+    const TQMXMessageGroupInfo* group = MessageGroupByName(listing.Group);
     for (const TQMXReceiveRouteInfo& route : routing->ReceiveRoutes) {
         const TQMXConnectionInfo* out = Connections().ConnectionByName(route.SendConnectionName);
         const TQMXConnectionInfo* in = Connections().ConnectionByName(route.ReceiveConnectionName);
@@ -133,7 +133,7 @@ void TQMXProtocolComponent::RelayAlongReceiveRoutes(const MessageSpec& spec, int
         for (const QByteArray& networkId : locations->Networkid) {
             // Each relayed copy is a new message of its own to its own addressee.
             TQMXMessageStruc record;
-            EncodeMessage(group, spec.Trigger, record);
+            EncodeMessage(group, listing.Trigger, record);
             record.DestinationNetworkId = networkId;
             Send(out->ConnectionID, target, record);
         }

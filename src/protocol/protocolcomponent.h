@@ -1,7 +1,7 @@
 #pragma once
 
 #include "messaging/messagemanager.h"
-#include "protocol/cataloguespec.h"
+#include "protocol/messagecatalogue.h"
 #include "protocol/routingtable.h"
 
 #include <QByteArrayList>
@@ -38,10 +38,10 @@ public:
     void RelayUserLevelLog(const QByteArray& Ipaddress, messaging::TQMXDataDirection Direction,
                            const QByteArray& logmsg);
 
-    const CatalogueSpec& Catalogue() const { return catalogue_; }
+    const MessageCatalogue& Catalogue() const { return catalogue_; }
 
 protected:
-    TQMXProtocolComponent(const CatalogueSpec& catalogue, const RoutingTable& routing);
+    TQMXProtocolComponent(const MessageCatalogue& catalogue, const RoutingTable& routing);
 
     virtual void InitialiseEvents() = 0;
 
@@ -74,12 +74,12 @@ protected:
     void SendTyped(int number, const QByteArray& sender, const QByteArray& addressee,
                    const Values&... values)
     {
-        const MessageSpec& spec = catalogue_.Message(number);
-        const std::optional<PreparedSend> send = Prepare(spec, sender, addressee);
+        const CatalogueMessage& listing = catalogue_.Message(number);
+        const std::optional<PreparedSend> send = Prepare(listing, sender, addressee);
         if (!send)
             return;
-        WriteParts(*send->definition, spec, std::index_sequence_for<Values...>{}, values...);
-        SendOnRoutes(send->routes, *send->group, spec.Trigger, addressee, sender);
+        WriteParts(*send->definition, listing, std::index_sequence_for<Values...>{}, values...);
+        SendOnRoutes(send->routes, *send->group, listing.Trigger, addressee, sender);
     }
 
     // A typed receive: the parts as typed values, relayed along the receive routes and raised
@@ -90,15 +90,15 @@ protected:
                  const messaging::TQMXMessagePartsCollection& parts,
                  const std::function<void(const QByteArray&, const QByteArray&, Parts...)>& event)
     {
-        const MessageSpec& spec = catalogue_.Message(number);
+        const CatalogueMessage& listing = catalogue_.Message(number);
         const std::tuple<std::decay_t<Parts>...> values =
-            ReadParts<std::decay_t<Parts>...>(spec, parts, std::index_sequence_for<Parts...>{});
+            ReadParts<std::decay_t<Parts>...>(listing, parts, std::index_sequence_for<Parts...>{});
         const bool toAll = client == "ALL";
         QByteArray target;
         // By index: a handler may empty the table (a log-out) while we go through it.
         for (int entry = 0; entry < NetworkInfo().Count(); ++entry) {
             target = toAll ? TargetOfAll(entry, connectionId, sender, target) : client;
-            RelayAlongReceiveRoutes(spec, connectionId, target);
+            RelayAlongReceiveRoutes(listing, connectionId, target);
             if (event)
                 std::apply([&](const auto&... v) { event(sender, target, v...); }, values);
             if (!toAll)
@@ -114,11 +114,11 @@ private:
     };
 
     messaging::TQMXMessagesCollectionItem* Definition(int number);
-    std::optional<PreparedSend> Prepare(const MessageSpec& spec, const QByteArray& sender,
+    std::optional<PreparedSend> Prepare(const CatalogueMessage& listing, const QByteArray& sender,
                                         const QByteArray& addressee);
     QByteArray TargetOfAll(int entry, int connectionId, const QByteArray& sender,
                            const QByteArray& previous) const;
-    void RelayAlongReceiveRoutes(const MessageSpec& spec, int connectionId,
+    void RelayAlongReceiveRoutes(const CatalogueMessage& listing, int connectionId,
                                  const QByteArray& target);
 
     static void WritePart(messaging::TQMXMessagePartsCollectionitem& part, const QByteArray& value)
@@ -152,22 +152,22 @@ private:
 
     template <size_t... I, typename... Values>
     static void WriteParts(const messaging::TQMXMessagesCollectionItem& definition,
-                           [[maybe_unused]] const MessageSpec& spec, std::index_sequence<I...>,
-                           const Values&... values)
+                           [[maybe_unused]] const CatalogueMessage& listing,
+                           std::index_sequence<I...>, const Values&... values)
     {
-        (WritePart(PartByName(definition, spec.Parts[I].Name), values), ...);
+        (WritePart(PartByName(definition, listing.Parts[I].Name), values), ...);
     }
 
     template <typename... T, size_t... I>
     static std::tuple<T...>
-    ReadParts([[maybe_unused]] const MessageSpec& spec,
+    ReadParts([[maybe_unused]] const CatalogueMessage& listing,
               [[maybe_unused]] const messaging::TQMXMessagePartsCollection& parts,
               std::index_sequence<I...>)
     {
-        return {ReadPart<T>(parts.PartByName(spec.Parts[I].Name))...};
+        return {ReadPart<T>(parts.PartByName(listing.Parts[I].Name))...};
     }
 
-    const CatalogueSpec& catalogue_;
+    const MessageCatalogue& catalogue_;
     const RoutingTable& routing_;
 };
 

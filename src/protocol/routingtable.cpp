@@ -5,18 +5,18 @@
 namespace farbidder::protocol {
 
 void InstallConnections(messaging::TQMXConnectionCollection& connections,
-                        std::span<const ConnectionSpec> specs)
+                        std::span<const ConnectionRow> rows)
 {
-    for (const ConnectionSpec& spec : specs) {
+    for (const ConnectionRow& row : rows) {
         messaging::TQMXConnectionInfo& connection = connections.Add();
-        connection.SetName(Bytes(spec.Name));
-        connection.NetworkPort = spec.NetworkPort;
-        connection.ConnectionID = spec.ConnectionID;
+        connection.SetName(Bytes(row.Name));
+        connection.NetworkPort = row.NetworkPort;
+        connection.ConnectionID = row.ConnectionID;
         connection.Baud = 0;
         connection.ConnectionTimeout = 0;
         connection.CheckaliveInterval = 0;
         connection.RemoteLocationId = 0;
-        connection.ConnectionType = spec.ConnectionType;
+        connection.ConnectionType = row.ConnectionType;
     }
 }
 

@@ -9,7 +9,7 @@
 namespace farbidder::protocol {
 
 // A connection as a protocol ships it; the properties not named keep a new connection's defaults.
-struct ConnectionSpec {
+struct ConnectionRow {
     int ConnectionID;
     std::string_view Name;
     messaging::TQMXConnectiontype ConnectionType;
@@ -44,7 +44,7 @@ constexpr RoutingRow SendTo(std::string_view receiverType, std::string_view conn
 
 // A protocol's connections and application types.
 struct RoutingTable {
-    std::span<const ConnectionSpec> Connections;
+    std::span<const ConnectionRow> Connections;
     std::span<const RoutingRow> ApplicationTypes;
 
     // The name of the value-th application type, or empty when there is no such type.
@@ -54,7 +54,7 @@ struct RoutingTable {
 // Adds the connections in order, with Baud, ConnectionTimeout, CheckaliveInterval and
 // RemoteLocationId 0.
 void InstallConnections(messaging::TQMXConnectionCollection& connections,
-                        std::span<const ConnectionSpec> specs);
+                        std::span<const ConnectionRow> rows);
 
 // Adds the application types of the table in order.
 void InstallApplicationTypes(messaging::TQMXAppTypeInfoCollection& types,

@@ -10,10 +10,10 @@ using namespace farbidder::protocol;
 using farbidder::messaging::TQMXMessageManager;
 
 // "Name:T Name:T ..." with T one of S, I, B, F: a message's parts as the tables spell them.
-QByteArray PartsText(const MessageSpec& message)
+QByteArray PartsText(const CatalogueMessage& message)
 {
     QByteArrayList parts;
-    for (const PartSpec& part : message.Parts) {
+    for (const CataloguePart& part : message.Parts) {
         const char type = part.FieldType == farbidder::messaging::TFieldType::ftString    ? 'S'
                           : part.FieldType == farbidder::messaging::TFieldType::ftInteger ? 'I'
                           : part.FieldType == farbidder::messaging::TFieldType::ftBoolean ? 'B'
@@ -26,7 +26,7 @@ QByteArray PartsText(const MessageSpec& message)
 
 struct Figures {
     const char* name;
-    const CatalogueSpec& (*catalogue)();
+    const MessageCatalogue& (*catalogue)();
     int groups;
     int messages;
     int parts;
@@ -36,12 +36,12 @@ class CatalogueFigures : public testing::TestWithParam<Figures> {};
 
 TEST_P(CatalogueFigures, SizesAndUniqueTriggers)
 {
-    const CatalogueSpec& catalogue = GetParam().catalogue();
+    const MessageCatalogue& catalogue = GetParam().catalogue();
     EXPECT_EQ(static_cast<int>(catalogue.Groups().size()), GetParam().groups);
     EXPECT_EQ(static_cast<int>(catalogue.Messages().size()), GetParam().messages);
     EXPECT_EQ(catalogue.PartCount(), GetParam().parts);
     QSet<QByteArray> triggers;
-    for (const MessageSpec& message : catalogue.Messages()) {
+    for (const CatalogueMessage& message : catalogue.Messages()) {
         EXPECT_FALSE(message.Trigger.contains('_')) << message.Name.constData();
         triggers.insert(message.Trigger);
     }
@@ -53,7 +53,7 @@ TEST_P(CatalogueFigures, InstallingReplacesWhatTheManagerHeld)
     TQMXMessageManager manager;
     manager.SetMessageDelimiter(';');
     manager.AddMessageGroup("Stored").Messages.Add("Old").Trigger = "Li";
-    const CatalogueSpec& catalogue = GetParam().catalogue();
+    const MessageCatalogue& catalogue = GetParam().catalogue();
     InstallCatalogue(manager, catalogue, {});
     InstallCatalogue(manager, catalogue, {}); // a second load does not add a second copy
 
@@ -65,10 +65,10 @@ TEST_P(CatalogueFigures, InstallingReplacesWhatTheManagerHeld)
         EXPECT_EQ(group->Name(), catalogue.Groups()[groupNumber++]);
         EXPECT_EQ(group->Messages.MessageDelimiter, ';');
         for (const auto& message : group->Messages) {
-            const MessageSpec& spec = catalogue.Message(number++);
-            EXPECT_EQ(message->name(), spec.Name);
-            EXPECT_EQ(message->Trigger, spec.Trigger);
-            EXPECT_EQ(message->messageparts.Count(), static_cast<int>(spec.Parts.size()));
+            const CatalogueMessage& listing = catalogue.Message(number++);
+            EXPECT_EQ(message->name(), listing.Name);
+            EXPECT_EQ(message->Trigger, listing.Trigger);
+            EXPECT_EQ(message->messageparts.Count(), static_cast<int>(listing.Parts.size()));
             const auto& certified = message->CertifiedMessagingSettings;
             EXPECT_FALSE(certified.IsCertified);
             EXPECT_EQ(certified.TTL, 200);
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Catalogues, CatalogueFigures,
                          [](const auto& param) { return std::string(param.param.name); });
 
 struct SpotCheck {
-    const CatalogueSpec& (*catalogue)();
+    const MessageCatalogue& (*catalogue)();
     int number;
     const char* group;
     const char* name;
@@ -100,8 +100,8 @@ class CatalogueSpotChecks : public testing::TestWithParam<SpotCheck> {};
 TEST_P(CatalogueSpotChecks, MessageStandsWhereTheTableSays)
 {
     const SpotCheck& check = GetParam();
-    const CatalogueSpec& catalogue = check.catalogue();
-    const MessageSpec& message = catalogue.Message(check.number);
+    const MessageCatalogue& catalogue = check.catalogue();
+    const CatalogueMessage& message = catalogue.Message(check.number);
     EXPECT_EQ(message.Name, check.name);
     EXPECT_EQ(message.Group, check.group);
     EXPECT_EQ(message.Trigger, check.trigger);

@@ -39,7 +39,7 @@ QByteArray RoutesText(const farbidder::messaging::TQMXMessageRoutingInfo& routin
 struct TableFigures {
     const char* name;
     const RoutingTable& (*routing)();
-    const CatalogueSpec& (*catalogue)();
+    const MessageCatalogue& (*catalogue)();
     int typeCount, activations, routings, sendRoutes;
 };
 

@@ -162,10 +162,10 @@ TEST(WireTool, GarbageNeverCrashesAndTheExitCodeTellsWhetherAnythingDecoded)
 namespace {
 
 using farbidder::messaging::TFieldType;
-using farbidder::protocol::CatalogueSpec;
+using farbidder::protocol::MessageCatalogue;
 
 // A value for every part, from its type: what the encoder reads and the text the decoder shows.
-std::pair<QJsonValue, QString> SampleValue(const farbidder::protocol::PartSpec& part, int n)
+std::pair<QJsonValue, QString> SampleValue(const farbidder::protocol::CataloguePart& part, int n)
 {
     switch (part.FieldType) {
     case TFieldType::ftInteger:
@@ -185,7 +185,7 @@ std::pair<QJsonValue, QString> SampleValue(const farbidder::protocol::PartSpec& 
 
 TEST(WireTool, CatalogueNamesEveryMessageAndItsPartsInWireOrder)
 {
-    const std::pair<const char*, const CatalogueSpec*> catalogues[] = {
+    const std::pair<const char*, const MessageCatalogue*> catalogues[] = {
         {"clock", &farbidder::protocol::ClockCatalogue()},
         {"hall", &farbidder::protocol::HallCatalogue()}};
     for (const auto& [name, catalogue] : catalogues) {

@@ -10,14 +10,14 @@ namespace {
 
 // Arguments: b buyer or "all", c clock (1..2), z clock or -1, n whole number, f 0 or 1,
 // m block mode (0, 1 or 3), t the rest of the line.
-struct CommandSpec {
+struct CommandEntry {
     const char* name;
     const char* arguments;
     const char* usage;
     const char* help;
 };
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandEntry kCommands[] = {
     {"help", "", "help", "this list"},
     {"status", "", "status", "clocks, lots and logged-in buyers"},
     {"gotozero", "bz", "gotozero <buyer|all> <clock|-1>",
@@ -63,20 +63,20 @@ std::optional<TAdminCommand> ParseAdminCommand(const QString& line, QString& err
     static const QRegularExpression kBlanks(u"\\s+"_s);
     const QString trimmed = line.trimmed();
     const QString name = trimmed.section(kBlanks, 0, 0).toLower();
-    const CommandSpec* spec = nullptr;
-    for (const CommandSpec& candidate : kCommands) {
+    const CommandEntry* known = nullptr;
+    for (const CommandEntry& candidate : kCommands) {
         if (name == QLatin1String(candidate.name))
-            spec = &candidate;
+            known = &candidate;
     }
-    if (!spec) {
+    if (!known) {
         error = u"unknown command '%1' (help lists them)"_s.arg(name);
         return std::nullopt;
     }
     TAdminCommand command;
-    command.Name = spec->name;
+    command.Name = known->name;
     QString rest = trimmed.section(kBlanks, 1);
-    const QString usage = u"usage: "_s + QString::fromLatin1(spec->usage);
-    for (const char* kind = spec->arguments; *kind; ++kind) {
+    const QString usage = u"usage: "_s + QString::fromLatin1(known->usage);
+    for (const char* kind = known->arguments; *kind; ++kind) {
         if (*kind == 't') {
             for (const QChar c : rest) {
                 if (c.unicode() > 0xff) {
@@ -111,9 +111,9 @@ std::optional<TAdminCommand> ParseAdminCommand(const QString& line, QString& err
 QString AdminHelp()
 {
     QString help;
-    for (const CommandSpec& spec : kCommands)
-        help += u"  %1\n      %2\n"_s.arg(QString::fromLatin1(spec.usage),
-                                          QString::fromLatin1(spec.help));
+    for (const CommandEntry& known : kCommands)
+        help += u"  %1\n      %2\n"_s.arg(QString::fromLatin1(known.usage),
+                                          QString::fromLatin1(known.help));
     return help;
 }
 

@@ -22,7 +22,7 @@ QByteArray JsonString(const QString& text)
 
 // The text a part's typed setter writes for a JSON value, or nullopt when the value does not
 // suit the part.
-std::optional<QString> PartText(const protocol::PartSpec& part, const QJsonValue& value)
+std::optional<QString> PartText(const protocol::CataloguePart& part, const QJsonValue& value)
 {
     messaging::TQMXMessagePartsCollection scratch;
     messaging::TQMXMessagePartsCollectionitem& item = scratch.Add(part.Name);
@@ -49,7 +49,8 @@ std::optional<QString> PartText(const protocol::PartSpec& part, const QJsonValue
 
 } // namespace
 
-QByteArray NamedMessageFields(const protocol::MessageSpec& message, const QByteArrayList& values)
+QByteArray NamedMessageFields(const protocol::CatalogueMessage& message,
+                              const QByteArrayList& values)
 {
     QByteArray parts;
     const qsizetype named = std::min<qsizetype>(values.size(), qsizetype(message.Parts.size()));
@@ -62,7 +63,7 @@ QByteArray NamedMessageFields(const protocol::MessageSpec& message, const QByteA
     return "\"message\":" + JsonString(JsonText(message.Name)) + ",\"parts\":{" + parts + '}';
 }
 
-bool ResolveNamedMessage(QJsonObject& line, const protocol::CatalogueSpec* catalogue,
+bool ResolveNamedMessage(QJsonObject& line, const protocol::MessageCatalogue* catalogue,
                          QString& error)
 {
     const QJsonValue name = line.value(QStringLiteral("message"));
@@ -77,7 +78,7 @@ bool ResolveNamedMessage(QJsonObject& line, const protocol::CatalogueSpec* catal
                                "not both");
         return false;
     }
-    const protocol::MessageSpec* message =
+    const protocol::CatalogueMessage* message =
         name.isString() ? catalogue->ByName(BytesOfJson(name.toString()).value_or(QByteArray()))
                         : nullptr;
     if (!message) {
@@ -86,7 +87,7 @@ bool ResolveNamedMessage(QJsonObject& line, const protocol::CatalogueSpec* catal
     }
     const QJsonObject parts = line.value(QStringLiteral("parts")).toObject();
     QJsonArray body;
-    for (const protocol::PartSpec& part : message->Parts) {
+    for (const protocol::CataloguePart& part : message->Parts) {
         const QString key = JsonText(part.Name);
         const std::optional<QString> text = PartText(part, parts.value(key));
         if (!text) {
@@ -101,7 +102,7 @@ bool ResolveNamedMessage(QJsonObject& line, const protocol::CatalogueSpec* catal
     for (auto it = parts.begin(); it != parts.end(); ++it) {
         if (std::none_of(
                 message->Parts.begin(), message->Parts.end(),
-                [&](const protocol::PartSpec& p) { return JsonText(p.Name) == it.key(); })) {
+                [&](const protocol::CataloguePart& p) { return JsonText(p.Name) == it.key(); })) {
             error = QStringLiteral("%1 has no part '%2'").arg(name.toString(), it.key());
             return false;
         }

@@ -13,13 +13,13 @@ namespace {
 // A buyer's password (and the list pages' one) never reaches the output, whoever keeps it.
 void HideSecrets(messaging::TQMXMessageStruc& msg, char delimiter)
 {
-    const protocol::MessageSpec* spec = protocol::ClockCatalogue().ByTrigger(msg.Trigger);
-    if (!spec)
+    const protocol::CatalogueMessage* listing = protocol::ClockCatalogue().ByTrigger(msg.Trigger);
+    if (!listing)
         return;
     QByteArrayList values = messaging::SplitBody(msg.Body, delimiter);
     bool hidden = false;
-    for (qsizetype i = 0; i < values.size() && i < qsizetype(spec->Parts.size()); ++i) {
-        if (spec->Parts[size_t(i)].IsSecret()) {
+    for (qsizetype i = 0; i < values.size() && i < qsizetype(listing->Parts.size()); ++i) {
+        if (listing->Parts[size_t(i)].IsSecret()) {
             values[i] = "***";
             hidden = true;
         }
@@ -74,7 +74,7 @@ void StreamDecoder::DecodeOne(const messaging::FrameFormat& format, QByteArrayVi
     }
     if (options_.hideSecrets)
         HideSecrets(msg, format.Delimiter);
-    const protocol::MessageSpec* named =
+    const protocol::CatalogueMessage* named =
         options_.catalogue && !messaging::IsInternalTrigger(msg.Trigger)
             ? options_.catalogue->ByTrigger(msg.Trigger)
             : nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "messaging/frames.h"
-#include "protocol/cataloguespec.h"
+#include "protocol/messagecatalogue.h"
 
 #include <QStringList>
 #include <optional>
@@ -19,7 +19,7 @@ struct WireOptions {
     // Passwords are printed as "***" (the proxy's output is a session log).
     bool hideSecrets = false;
     // Names messages and parts (decode, proxy) and reads named messages (encode); null: none.
-    const protocol::CatalogueSpec* catalogue = nullptr;
+    const protocol::MessageCatalogue* catalogue = nullptr;
     // proxy: where it listens and where it forwards to.
     QString listenAddress;
     quint16 listenPort = 0;

@@ -25,7 +25,7 @@ struct CatalogueNote {
     std::string_view text;
 };
 
-struct PartSpec {
+struct CataloguePart {
     QByteArray Name;
     messaging::TFieldType FieldType;
     QByteArray Description;
@@ -34,42 +34,46 @@ struct PartSpec {
     bool IsSecret() const { return Name.toLower().contains("password"); }
 };
 
-struct MessageSpec {
+struct CatalogueMessage {
     int Number; // position in the whole catalogue
     QByteArray Group;
     QByteArray Name;
     QByteArray Trigger;
     QByteArray Description;
     QByteArray UserLevelLogMessage; // "?": the default template of the definitions
-    std::vector<PartSpec> Parts;
+    std::vector<CataloguePart> Parts;
 };
 
 // A protocol's catalogue, resolved from its table: groups in order, messages in catalogue order.
-class CatalogueSpec {
+class MessageCatalogue {
 public:
-    CatalogueSpec(std::span<const CatalogueRow> rows, std::span<const CatalogueNote> descriptions,
-                  std::span<const CatalogueNote> logTemplates);
+    MessageCatalogue(std::span<const CatalogueRow> rows,
+                     std::span<const CatalogueNote> descriptions,
+                     std::span<const CatalogueNote> logTemplates);
 
     const std::vector<QByteArray>& Groups() const { return groups_; }
-    const std::vector<MessageSpec>& Messages() const { return messages_; }
-    const MessageSpec& Message(int number) const { return messages_[static_cast<size_t>(number)]; }
+    const std::vector<CatalogueMessage>& Messages() const { return messages_; }
+    const CatalogueMessage& Message(int number) const
+    {
+        return messages_[static_cast<size_t>(number)];
+    }
     int PartCount() const;
 
     // Triggers are unique in a catalogue and compare exactly; names compare exactly too.
-    const MessageSpec* ByTrigger(QByteArrayView trigger) const;
-    const MessageSpec* ByName(QByteArrayView name) const;
+    const CatalogueMessage* ByTrigger(QByteArrayView trigger) const;
+    const CatalogueMessage* ByName(QByteArrayView name) const;
 
     // Every message of the shipped catalogues is sent uncertified, with these settings.
     static const messaging::TQMXCertifiedMessagingSettings& CertifiedMessaging();
 
 private:
     std::vector<QByteArray> groups_;
-    std::vector<MessageSpec> messages_;
+    std::vector<CatalogueMessage> messages_;
 };
 
 // Replaces the manager's message groups by the catalogue's, each message's readable log line
 // relayed to `logRelay`. The groups take the manager's current delimiter.
-void InstallCatalogue(messaging::TQMXMessageManager& manager, const CatalogueSpec& catalogue,
+void InstallCatalogue(messaging::TQMXMessageManager& manager, const MessageCatalogue& catalogue,
                       const messaging::TQMXUserlevelLogEvent& logRelay);
 
 } // namespace farbidder::protocol

@@ -1,4 +1,4 @@
-#include "protocol/cataloguespec.h"
+#include "protocol/messagecatalogue.h"
 
 #include "protocol/textbytes.h"
 
@@ -20,9 +20,9 @@ const CatalogueNote* NoteOf(std::span<const CatalogueNote> notes, int message,
 
 } // namespace
 
-CatalogueSpec::CatalogueSpec(std::span<const CatalogueRow> rows,
-                             std::span<const CatalogueNote> descriptions,
-                             std::span<const CatalogueNote> logTemplates)
+MessageCatalogue::MessageCatalogue(std::span<const CatalogueRow> rows,
+                                   std::span<const CatalogueNote> descriptions,
+                                   std::span<const CatalogueNote> logTemplates)
 {
     for (const CatalogueRow& row : rows) {
         switch (row.kind) {
@@ -43,7 +43,7 @@ CatalogueSpec::CatalogueSpec(std::span<const CatalogueRow> rows,
             break;
         }
         case CatalogueRow::Kind::Part: {
-            MessageSpec& message = messages_.back();
+            CatalogueMessage& message = messages_.back();
             const CatalogueNote* description = NoteOf(descriptions, message.Number, row.name);
             message.Parts.push_back(
                 {Bytes(row.name), row.type, description ? Bytes(description->text) : QByteArray()});
@@ -53,29 +53,29 @@ CatalogueSpec::CatalogueSpec(std::span<const CatalogueRow> rows,
     }
 }
 
-int CatalogueSpec::PartCount() const
+int MessageCatalogue::PartCount() const
 {
     int count = 0;
-    for (const MessageSpec& message : messages_)
+    for (const CatalogueMessage& message : messages_)
         count += static_cast<int>(message.Parts.size());
     return count;
 }
 
-const MessageSpec* CatalogueSpec::ByTrigger(QByteArrayView trigger) const
+const CatalogueMessage* MessageCatalogue::ByTrigger(QByteArrayView trigger) const
 {
     const auto it = std::find_if(messages_.begin(), messages_.end(),
-                                 [&](const MessageSpec& m) { return m.Trigger == trigger; });
+                                 [&](const CatalogueMessage& m) { return m.Trigger == trigger; });
     return it == messages_.end() ? nullptr : &*it;
 }
 
-const MessageSpec* CatalogueSpec::ByName(QByteArrayView name) const
+const CatalogueMessage* MessageCatalogue::ByName(QByteArrayView name) const
 {
     const auto it = std::find_if(messages_.begin(), messages_.end(),
-                                 [&](const MessageSpec& m) { return m.Name == name; });
+                                 [&](const CatalogueMessage& m) { return m.Name == name; });
     return it == messages_.end() ? nullptr : &*it;
 }
 
-const messaging::TQMXCertifiedMessagingSettings& CatalogueSpec::CertifiedMessaging()
+const messaging::TQMXCertifiedMessagingSettings& MessageCatalogue::CertifiedMessaging()
 {
     static const messaging::TQMXCertifiedMessagingSettings settings{
         .IsCertified = false,
@@ -93,28 +93,28 @@ const messaging::TQMXCertifiedMessagingSettings& CatalogueSpec::CertifiedMessagi
     return settings;
 }
 
-void InstallCatalogue(messaging::TQMXMessageManager& manager, const CatalogueSpec& catalogue,
+void InstallCatalogue(messaging::TQMXMessageManager& manager, const MessageCatalogue& catalogue,
                       const messaging::TQMXUserlevelLogEvent& logRelay)
 {
     manager.SetMessageGroups(std::make_unique<messaging::TQMXMessageGroupCollection>());
     for (const QByteArray& group : catalogue.Groups())
         manager.AddMessageGroup(group);
-    for (const MessageSpec& spec : catalogue.Messages()) {
+    for (const CatalogueMessage& listing : catalogue.Messages()) {
         messaging::TQMXMessagesCollectionItem& message =
-            manager.MessageGroupByName(spec.Group)->Messages.Add(spec.Name);
-        message.Description = spec.Description;
-        message.Trigger = spec.Trigger;
-        message.CertifiedMessagingSettings = CatalogueSpec::CertifiedMessaging();
+            manager.MessageGroupByName(listing.Group)->Messages.Add(listing.Name);
+        message.Description = listing.Description;
+        message.Trigger = listing.Trigger;
+        message.CertifiedMessagingSettings = MessageCatalogue::CertifiedMessaging();
         message.OnUserLevelLog = logRelay;
-        for (const PartSpec& partSpec : spec.Parts) {
+        for (const CataloguePart& listedPart : listing.Parts) {
             messaging::TQMXMessagePartsCollectionitem& part =
-                message.messageparts.Add(partSpec.Name);
-            part.Description = partSpec.Description;
-            part.FieldType = partSpec.FieldType;
-            part.IsSecret = partSpec.IsSecret();
+                message.messageparts.Add(listedPart.Name);
+            part.Description = listedPart.Description;
+            part.FieldType = listedPart.FieldType;
+            part.IsSecret = listedPart.IsSecret();
         }
         // After the parts: the default template is made of their names.
-        message.SetUserLevelLogMessage(spec.UserLevelLogMessage);
+        message.SetUserLevelLogMessage(listing.UserLevelLogMessage);
     }
 }
 
