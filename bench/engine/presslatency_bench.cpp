@@ -63,30 +63,45 @@ void Encrypt(messaging::TQMXMessageManager& manager, support::TQmxEncryption& ae
     manager.onrawdatain = [&aes](QByteArray& line) { line = aes.Decrypt(line); };
 }
 
-void BM_PressToWire(benchmark::State& state)
-{
-    const QByteArray gatewayAddress = "127.0.6.30";
-    const QByteArray buyerAddress = "127.0.6.31";
-    support::TQmxEncryption aes;
-    GatewayPeer gateway(gatewayAddress);
-    messaging::TQMXMessageManager buyer;
-    test::SetUpBuyer(buyer, gatewayAddress, buyerAddress);
-    Encrypt(gateway.manager, aes);
-    Encrypt(buyer, aes);
-    QTemporaryDir logs;
-    engine::TEngineEnvironment environment = engine::TEngineEnvironment::System();
-    environment.LogDirectory = logs.path();
-    engine::TOmhoogDraaiEngine clock(environment);
-    clock.LinkMessageManager(buyer, engine::TOmhoogDraaiEngine::OffSiteBuyerRole, "TAV");
-    clock.AddGatewayRoute(test::kGatewayConnection, "InternetBuyer", "GEngine");
-    devices::InstallBuyKey();
-    QWindow window;
-    window.show();
-    if (!test::LinkBuyer(buyer, gateway, gatewayAddress, buyerAddress)) {
-        state.SkipWithError("the buyer did not reach the gateway");
-        return;
+// The off-site buyer of the measurements: its manager with the traffic encryption, its clock
+// engine holding the buy key, and a window that receives the key events.
+struct PressingBuyer {
+    PressingBuyer(const QByteArray& gatewayAddress, const QByteArray& buyerAddress)
+    {
+        test::SetUpBuyer(manager, gatewayAddress, buyerAddress);
+        Encrypt(manager, aes);
+        engine::TEngineEnvironment environment = engine::TEngineEnvironment::System();
+        environment.LogDirectory = logs.path();
+        clock = std::make_unique<engine::TOmhoogDraaiEngine>(environment);
+        clock->LinkMessageManager(manager, engine::TOmhoogDraaiEngine::OffSiteBuyerRole, "TAV");
+        clock->AddGatewayRoute(test::kGatewayConnection, "InternetBuyer", "GEngine");
+        devices::InstallBuyKey();
+        window.show();
     }
-    // A downward run too slow to step during the measurement: every report is a press.
+    // Sends a press of the space bar and returns the moment it was sent.
+    steady_clock::time_point Press()
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        const auto start = steady_clock::now();
+        QCoreApplication::sendEvent(&window, &press);
+        return start;
+    }
+    void Release()
+    {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(&window, &release);
+    }
+
+    support::TQmxEncryption aes;
+    messaging::TQMXMessageManager manager;
+    QTemporaryDir logs;
+    std::unique_ptr<engine::TOmhoogDraaiEngine> clock;
+    QWindow window;
+};
+
+// A downward run too slow to step during the measurement: every report is a press.
+void StartSlowDownwardRun(GatewayPeer& gateway)
+{
     gateway.Send(engine::trigger::Status, "BUYER7",
                  {{"Mode", "2"},
                   {"Direction", "1"},
@@ -94,7 +109,30 @@ void BM_PressToWire(benchmark::State& state)
                   {"SalesType", "X"},
                   {"ClockSpeed", "100000000"},
                   {"LotNumber", "12"}});
-    if (!PumpUntil([&] { return clock.ClockRunning(); })) {
+}
+
+// The bytes of a press as they travel, for the raw loopback beside it.
+QByteArray RawLine(support::TQmxEncryption& aes)
+{
+    return aes.Encrypt("\x01ODB\x02"
+                       "BUYER7;TAV;;1;100000;0;D1200100000;T;1;\x03X") +
+           '\r';
+}
+
+void BM_PressToWire(benchmark::State& state)
+{
+    const QByteArray gatewayAddress = "127.0.6.30";
+    const QByteArray buyerAddress = "127.0.6.31";
+    support::TQmxEncryption aes;
+    GatewayPeer gateway(gatewayAddress);
+    Encrypt(gateway.manager, aes);
+    PressingBuyer buyer(gatewayAddress, buyerAddress);
+    if (!test::LinkBuyer(buyer.manager, gateway, gatewayAddress, buyerAddress)) {
+        state.SkipWithError("the buyer did not reach the gateway");
+        return;
+    }
+    StartSlowDownwardRun(gateway);
+    if (!PumpUntil([&] { return buyer.clock->ClockRunning(); })) {
         state.SkipWithError("the clock did not start");
         return;
     }
@@ -102,17 +140,13 @@ void BM_PressToWire(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < kSamples; ++i) {
             const qsizetype before = gateway.received.size();
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            const auto start = steady_clock::now();
-            QCoreApplication::sendEvent(&window, &press);
+            const auto start = buyer.Press();
             if (!PumpUntil([&] { return gateway.received.size() > before; })) {
                 state.SkipWithError("a confirmation was lost");
                 return;
             }
             micros.push_back(duration<double, std::micro>(steady_clock::now() - start).count());
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier,
-                              QStringLiteral(" "));
-            QCoreApplication::sendEvent(&window, &release);
+            buyer.Release();
         }
     }
     ReportLatencies(state, micros);
@@ -121,9 +155,7 @@ void BM_PressToWire(benchmark::State& state)
 void BM_RawLoopbackOneWay(benchmark::State& state)
 {
     support::TQmxEncryption aes;
-    QByteArray line = aes.Encrypt("\x01ODB\x02"
-                                  "BUYER7;TAV;;1;100000;0;D1200100000;T;1;\x03X");
-    line += '\r';
+    const QByteArray line = RawLine(aes);
     QTcpServer server;
     server.listen(QHostAddress(QStringLiteral("127.0.6.32")), test::kGatewayPort);
     QTcpSocket client;
@@ -159,9 +191,9 @@ const QByteArray kChildGateway = "127.0.6.33";
 const QByteArray kChildBuyer = "127.0.6.34";
 const QString kChildRaw = QStringLiteral("127.0.6.35");
 
-qint64 Now()
+qint64 Nanoseconds(steady_clock::time_point when = steady_clock::now())
 {
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<nanoseconds>(when.time_since_epoch()).count();
 }
 
 void PrintTime(qint64 when)
@@ -184,28 +216,19 @@ int RunGatewayChild()
     report->Ontrigger = [](int, const QByteArray&, const QByteArray&,
                            messaging::TQMXMessagePartsCollection& parts, const QByteArray&,
                            const QByteArray&, int) {
-        const qint64 when = Now();
+        const qint64 when = Nanoseconds();
         if (parts.PartByName("ButtonPress").AsInteger() != 0)
             PrintTime(when);
     };
-    // A downward run too slow to step during the measurement: every report is a press.
-    gateway.manager.OnNewUdpunicastConnection = [&gateway](int, const QByteArray&,
-                                                           const QByteArray&) {
-        gateway.Send(engine::trigger::Status, "BUYER7",
-                     {{"Mode", "2"},
-                      {"Direction", "1"},
-                      {"Price", "100000"},
-                      {"SalesType", "X"},
-                      {"ClockSpeed", "100000000"},
-                      {"LotNumber", "12"}});
-    };
+    gateway.manager.OnNewUdpunicastConnection =
+        [&gateway](int, const QByteArray&, const QByteArray&) { StartSlowDownwardRun(gateway); };
     QTcpServer raw;
     if (!raw.listen(QHostAddress(kChildRaw), test::kGatewayPort))
         return 1;
     QObject::connect(&raw, &QTcpServer::newConnection, [&raw] {
         QTcpSocket* peer = raw.nextPendingConnection();
         QObject::connect(peer, &QTcpSocket::readyRead, [peer] {
-            const qint64 when = Now();
+            const qint64 when = Nanoseconds();
             if (peer->readAll().endsWith('\r'))
                 PrintTime(when);
         });
@@ -237,41 +260,25 @@ void BM_PressToWireAcrossProcesses(benchmark::State& state)
         state.SkipWithError("the gateway process did not start");
         return;
     }
-    support::TQmxEncryption aes;
-    messaging::TQMXMessageManager buyer;
-    test::SetUpBuyer(buyer, kChildGateway, kChildBuyer);
-    Encrypt(buyer, aes);
-    QTemporaryDir logs;
-    engine::TEngineEnvironment environment = engine::TEngineEnvironment::System();
-    environment.LogDirectory = logs.path();
-    engine::TOmhoogDraaiEngine clock(environment);
-    clock.LinkMessageManager(buyer, engine::TOmhoogDraaiEngine::OffSiteBuyerRole, "TAV");
-    clock.AddGatewayRoute(test::kGatewayConnection, "InternetBuyer", "GEngine");
-    devices::InstallBuyKey();
-    QWindow window;
-    window.show();
-    buyer.NetworkInfo().RegisterApplication("BUYER7", "GEngine", "2201GE01", kChildGateway, {}, 0,
-                                            0);
-    buyer.NetworkInfo().LinkApplication(false, "BUYER7", "GEngine", "2201GE01");
-    if (!PumpUntil([&] { return clock.ClockRunning(); })) {
+    PressingBuyer buyer(kChildGateway, kChildBuyer);
+    buyer.manager.NetworkInfo().RegisterApplication("BUYER7", "GEngine", "2201GE01", kChildGateway,
+                                                    {}, 0, 0);
+    buyer.manager.NetworkInfo().LinkApplication(false, "BUYER7", "GEngine", "2201GE01");
+    if (!PumpUntil([&] { return buyer.clock->ClockRunning(); })) {
         state.SkipWithError("the clock did not start");
         return;
     }
     std::vector<double> micros;
     for (auto _ : state) {
         for (int i = 0; i < kSamples; ++i) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            const qint64 start = Now();
-            QCoreApplication::sendEvent(&window, &press);
+            const qint64 start = Nanoseconds(buyer.Press());
             const qint64 decoded = NextChildTime(child);
             if (decoded < 0) {
                 state.SkipWithError("a confirmation was lost");
                 return;
             }
             micros.push_back(double(decoded - start) / 1000.0);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier,
-                              QStringLiteral(" "));
-            QCoreApplication::sendEvent(&window, &release);
+            buyer.Release();
             QCoreApplication::processEvents();
         }
     }
@@ -288,9 +295,7 @@ void BM_RawLoopbackAcrossProcesses(benchmark::State& state)
         return;
     }
     support::TQmxEncryption aes;
-    QByteArray line = aes.Encrypt("\x01ODB\x02"
-                                  "BUYER7;TAV;;1;100000;0;D1200100000;T;1;\x03X");
-    line += '\r';
+    const QByteArray line = RawLine(aes);
     QTcpSocket client;
     client.connectToHost(kChildRaw, test::kGatewayPort);
     if (!client.waitForConnected(1000)) {
@@ -301,7 +306,7 @@ void BM_RawLoopbackAcrossProcesses(benchmark::State& state)
     std::vector<double> micros;
     for (auto _ : state) {
         for (int i = 0; i < kSamples; ++i) {
-            const qint64 start = Now();
+            const qint64 start = Nanoseconds();
             client.write(line);
             client.flush();
             const qint64 read = NextChildTime(child);
