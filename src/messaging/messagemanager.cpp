@@ -177,10 +177,13 @@ void TQMXMessageManager::ProcessFrame(TQMXConnectionInfo& connection, QByteArray
     DecodeFrame(connection, frame, sourceAddress, sourcePort, msg);
     if (msg.Trigger.isEmpty())
         return;
-    AcknowledgeIfAsked(connection, msg);
+    // Looked up once for the acknowledgement and the duplicate check; the delivery below looks
+    // again, as the connection's handler may have changed the catalogue meanwhile.
+    const TQMXMessagesCollectionItem* definition = FindMessageInGroups(msg.Trigger);
+    AcknowledgeIfAsked(connection, msg, definition);
     if (GatewaySettings.IsGateway)
         RelayAsGateway(connection, msg, frame.toByteArray(), sourceAddress);
-    if (!AcceptForDelivery(connection, msg))
+    if (!AcceptForDelivery(connection, msg, definition))
         return;
 
     // The whole text is only for the hooks that read it; a receiver usually assigns none of them.
@@ -202,10 +205,10 @@ void TQMXMessageManager::ProcessFrame(TQMXConnectionInfo& connection, QByteArray
     if (!group)
         return;
     if (OnProcesseddataLog || group->OnLog) {
-        const TQMXMessagesCollectionItem* definition = group->Messages.FindByTrigger(msg.Trigger);
+        const TQMXMessagesCollectionItem* logged = group->Messages.FindByTrigger(msg.Trigger);
         const QByteArray logText =
-            definition && HasSecretParts(*definition)
-                ? msg.Trigger + delimiter_ + BodyForLog(*definition, msg.Body, delimiter_)
+            logged && HasSecretParts(*logged)
+                ? msg.Trigger + delimiter_ + BodyForLog(*logged, msg.Body, delimiter_)
                 : wholeText();
         if (OnProcesseddataLog)
             OnProcesseddataLog(TQMXDataDirection::Received, sourceAddress, sourcePort, logText);
@@ -286,8 +289,8 @@ void TQMXMessageManager::DatagramIn(TQMXConnectionInfo& connection, QByteArray d
 {
     if (onrawdatain)
         onrawdatain(datagram);
-    CutAndDispatch(connection, CutDatagram(datagram, Protocolstructure),
-                   sourceAddress, sourcePort, handler);
+    CutAndDispatch(connection, CutDatagram(datagram, Protocolstructure), sourceAddress, sourcePort,
+                   handler);
 }
 
 void TQMXMessageManager::MulticastDataIn(TQMXConnectionInfo& connection, QByteArray datagram,

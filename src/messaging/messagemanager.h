@@ -228,9 +228,11 @@ private:
     TQMXCMsgQueueCollection& QueueOf(TQMXMessagesCollectionItem& definition);
     void NumberCertified(TQMXMessageStruc& msg);
     void QueueAfterSend(TQMXConnectionInfo& w, const TQMXMessageStruc& msg, bool isNew);
-    void AcknowledgeIfAsked(TQMXConnectionInfo& connection, const TQMXMessageStruc& msg);
+    void AcknowledgeIfAsked(TQMXConnectionInfo& connection, const TQMXMessageStruc& msg,
+                            const TQMXMessagesCollectionItem* definition);
     void ReceiveAcknowledgement(const TQMXMessageStruc& msg);
-    bool IsDuplicate(const TQMXConnectionInfo& connection, TQMXMessageStruc& msg);
+    bool IsDuplicate(const TQMXConnectionInfo& connection, TQMXMessageStruc& msg,
+                     const TQMXMessagesCollectionItem* definition);
     bool GapSaysOld(const TQMXConnectionInfo& connection, const TQMXMessageStruc& msg);
     void ReportGap(const TQMXConnectionInfo& connection, const TQMXMessageStruc& msg, int expected);
     // check-alive and connection information
@@ -260,7 +262,8 @@ private:
     void CutAndDispatch(TQMXConnectionInfo& connection, const CutFrames& cut,
                         const QByteArray& sourceAddress, int sourcePort, const char* handler);
     void ProcessInternalProtocol(TQMXConnectionInfo& connection, TQMXMessageStruc& msg);
-    bool AcceptForDelivery(TQMXConnectionInfo& connection, TQMXMessageStruc& msg);
+    bool AcceptForDelivery(TQMXConnectionInfo& connection, TQMXMessageStruc& msg,
+                           const TQMXMessagesCollectionItem* definition);
     // The frame as the raw log shows it: secret values hidden.
     QByteArray ReceivedFrameForLog(const TQMXConnectionInfo& connection,
                                    QByteArrayView frame) const;

@@ -1,6 +1,7 @@
 #include "messaging/networkinfo.h"
 
 #include "messaging/messagemanager.h"
+#include "messaging/peers.h"
 
 #include <algorithm>
 
@@ -24,6 +25,9 @@ void TQMXApplicationDataInfo::ResetSerialBookkeeping()
 
 TQMXApplicationDataInfo* TQMXNetworkInfo::ApplicationByNetworkId(QByteArrayView networkId)
 {
+    // A buyer knows a handful of applications: walked without making a key.
+    if (Applications.size() <= kWalkedListSize)
+        return FindIf(Applications, [&](const auto& a) { return a.NetworkID == networkId; });
     const auto known = byNetworkId_.constFind(networkId.toByteArray());
     if (known != byNetworkId_.cend() && *known < Applications.size() &&
         Applications[*known].NetworkID == networkId)

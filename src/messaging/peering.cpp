@@ -295,14 +295,15 @@ void TQMXMessageManager::NameJoiningSender(TQMXMessageStruc& msg, const QByteArr
     }
 }
 
-bool TQMXMessageManager::AcceptForDelivery(TQMXConnectionInfo& connection, TQMXMessageStruc& msg)
+bool TQMXMessageManager::AcceptForDelivery(TQMXConnectionInfo& connection, TQMXMessageStruc& msg,
+                                           const TQMXMessagesCollectionItem* definition)
 {
     const QByteArray& destination = msg.DestinationNetworkId;
     if (connection.ViaGateway || (destination != kAll && destination != MasterNetworkId &&
                                   networkInfo_.IndexOf(destination) < 0))
         return false;
     LearnSender(msg);
-    return !IsDuplicate(connection, msg);
+    return !IsDuplicate(connection, msg, definition);
 }
 
 void TQMXMessageManager::LearnSender(TQMXMessageStruc& msg)

@@ -36,17 +36,19 @@ std::vector<TQMXRemoteHostInfo*> TQMXRemoteHostCollection::Snapshot() const
 
 TQMXRemoteHostInfo* TQMXRemoteHostCollection::ByNetworkId(QByteArrayView networkId) const
 {
-    return FindRemembered(byNetworkId_, IdKey(networkId), [&](const TQMXRemoteHostInfo& h) {
-        return SameName(h.RemoteHostNetworkID, networkId);
-    });
+    return FindRemembered(
+        byNetworkId_, [&] { return IdKey(networkId); },
+        [&](const TQMXRemoteHostInfo& h) { return SameName(h.RemoteHostNetworkID, networkId); });
 }
 
 TQMXRemoteHostInfo* TQMXRemoteHostCollection::ByAddressAndPort(QByteArrayView address,
                                                                int port) const
 {
-    return FindRemembered(byPlace_, PlaceKey(address, port), [&](const TQMXRemoteHostInfo& h) {
-        return h.RemoteHostPort == port && SameName(h.RemoteHostAddress, address);
-    });
+    return FindRemembered(
+        byPlace_, [&] { return PlaceKey(address, port); },
+        [&](const TQMXRemoteHostInfo& h) {
+            return h.RemoteHostPort == port && SameName(h.RemoteHostAddress, address);
+        });
 }
 
 bool TQMXRemoteHostCollection::RemoveNetworkId(QByteArrayView networkId)
@@ -65,9 +67,9 @@ TQMXClientConnectionInfo& TQMXClientConnectionCollection::Add()
 TQMXClientConnectionInfo*
 TQMXClientConnectionCollection::ByNetworkId(QByteArrayView networkId) const
 {
-    return FindRemembered(byNetworkId_, IdKey(networkId), [&](const TQMXClientConnectionInfo& c) {
-        return SameName(c.NetworkID, networkId);
-    });
+    return FindRemembered(
+        byNetworkId_, [&] { return IdKey(networkId); },
+        [&](const TQMXClientConnectionInfo& c) { return SameName(c.NetworkID, networkId); });
 }
 
 TQMXClientConnectionInfo* TQMXClientConnectionCollection::ByNumber(int clientConnectionId) const
@@ -80,10 +82,11 @@ TQMXClientConnectionInfo* TQMXClientConnectionCollection::ByNumber(int clientCon
 TQMXClientConnectionInfo* TQMXClientConnectionCollection::ByAddressAndPort(QByteArrayView address,
                                                                            int port) const
 {
-    return FindRemembered(byPlace_, PlaceKey(address, port),
-                          [&](const TQMXClientConnectionInfo& c) {
-                              return c.NetworkPort == port && SameName(c.Networkaddress, address);
-                          });
+    return FindRemembered(
+        byPlace_, [&] { return PlaceKey(address, port); },
+        [&](const TQMXClientConnectionInfo& c) {
+            return c.NetworkPort == port && SameName(c.Networkaddress, address);
+        });
 }
 
 TQMXClientConnectionInfo*

@@ -11,6 +11,9 @@
 
 namespace farbidder::messaging {
 
+// Up to this many peers or applications a list is walked; beyond it lookups remember positions.
+inline constexpr std::size_t kWalkedListSize = 8;
+
 // A list that owns its items one by one, so an item keeps its address while others come and go.
 template <typename Item> class OwningList {
 public:
@@ -44,11 +47,15 @@ protected:
     }
     // A gateway or central system has a thousand peers on a line and looks one up for every
     // message: the position where a key was last found is tried first, and checked, so the
-    // lists stay plain lists that anybody may change.
-    template <typename Pred>
-    Item* FindRemembered(QHash<QByteArray, std::size_t>& remembered, const QByteArray& key,
+    // lists stay plain lists that anybody may change. A short list (a buyer's) is simply walked,
+    // without making a key.
+    template <typename MakeKey, typename Pred>
+    Item* FindRemembered(QHash<QByteArray, std::size_t>& remembered, MakeKey makeKey,
                          Pred pred) const
     {
+        if (items_.size() <= kWalkedListSize)
+            return FindIf(pred);
+        const QByteArray key = makeKey();
         const auto known = remembered.constFind(key);
         if (known != remembered.cend() && *known < items_.size() && pred(*items_[*known]))
             return items_[*known].get();

@@ -77,11 +77,11 @@ void TQMXMessageManager::QueueAfterSend(TQMXConnectionInfo& w, const TQMXMessage
 }
 
 void TQMXMessageManager::AcknowledgeIfAsked(TQMXConnectionInfo& connection,
-                                            const TQMXMessageStruc& msg)
+                                            const TQMXMessageStruc& msg,
+                                            const TQMXMessagesCollectionItem* definition)
 {
     if (connection.ConnectionType != TQMXConnectiontype::ctUDPUnicast)
         return;
-    const TQMXMessagesCollectionItem* definition = FindMessageInGroups(msg.Trigger);
     if (!definition || !definition->CertifiedMessagingSettings.IsCertified ||
         !definition->CertifiedMessagingSettings.AckOnUniCastSend)
         return;
@@ -106,14 +106,14 @@ void TQMXMessageManager::ReceiveAcknowledgement(const TQMXMessageStruc& msg)
         definition->Queue->RemoveAcknowledged(field(1), field(2).toInt(), field(3).toInt());
 }
 
-bool TQMXMessageManager::IsDuplicate(const TQMXConnectionInfo& connection, TQMXMessageStruc& msg)
+bool TQMXMessageManager::IsDuplicate(const TQMXConnectionInfo& connection, TQMXMessageStruc& msg,
+                                     const TQMXMessagesCollectionItem* definition)
 {
     if (msg.DestinationNetworkId == kAll || msg.SenderNetworkId.isEmpty())
         return false;
     TQMXNetworkInfo* entry = networkInfo_.ByNetworkid(msg.DestinationNetworkId);
     TQMXApplicationDataInfo* sender =
         entry ? entry->ApplicationByNetworkId(msg.SenderNetworkId) : nullptr;
-    const TQMXMessagesCollectionItem* definition = FindMessageInGroups(msg.Trigger);
     if (!sender || !definition)
         return false;
     const TQMXCertifiedMessagingSettings& s = definition->CertifiedMessagingSettings;
