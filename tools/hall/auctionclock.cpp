@@ -96,6 +96,7 @@ void TAuctionClock::ShowLot(qsizetype index)
     lot.Outcome = TLotOutcome::OnClock;
     floorBids_ = floor_ ? floor_(lot) : QList<TFloorBid>{};
     bidders_.clear();
+    bidderOfCluster_.clear();
     for (const TFloorBid& bid : floorBids_)
         bidders_.append({bid.BuyerCode, {}, &bid});
     presses_.clear();

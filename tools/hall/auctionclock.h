@@ -7,6 +7,7 @@
 #include "support/timer.h"
 #include "winnerrule.h"
 
+#include <QHash>
 #include <memory>
 
 namespace farbidder::hall {
@@ -130,6 +131,7 @@ private:
     engine::TAuctionParameters state_;
     QList<TFloorBid> floorBids_;
     QList<Bidder> bidders_;
+    QHash<QByteArray, int> bidderOfCluster_; // the off-site bidders among them
     QList<TPress> presses_;
     quint64 arrivals_ = 0;
     int step_ = 0;      // steps made on this lot

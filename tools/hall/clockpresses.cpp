@@ -26,12 +26,14 @@ void TAuctionClock::PressFloor()
 
 int TAuctionClock::BidderOf(const TConfirmation& confirmation)
 {
-    for (int i = 0; i < bidders_.size(); ++i) {
-        if (!bidders_[i].Floor && bidders_[i].Cluster == confirmation.Cluster)
-            return i;
-    }
+    // Every buyer following the clock reports at every step: found by a hash, not a walk.
+    const auto known = bidderOfCluster_.constFind(confirmation.Cluster);
+    if (known != bidderOfCluster_.cend())
+        return *known;
     bidders_.append({confirmation.BuyerCode, confirmation.Cluster, nullptr});
-    return static_cast<int>(bidders_.size() - 1);
+    const int bidder = static_cast<int>(bidders_.size() - 1);
+    bidderOfCluster_.insert(confirmation.Cluster, bidder);
+    return bidder;
 }
 
 TPress* TAuctionClock::PressOf(int bidder)
