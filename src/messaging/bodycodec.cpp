@@ -119,22 +119,27 @@ bool HasSecretParts(const TQMXMessagesCollectionItem& message)
                        [](const auto& part) { return part->IsSecret; });
 }
 
+QByteArray HideValues(QByteArrayView body, char delimiter,
+                      const std::function<bool(qsizetype position)>& isSecret)
+{
+    QByteArrayList values = SplitBody(body, delimiter);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (isSecret(i))
+            values[i] = kHiddenValue;
+    }
+    QByteArray hidden;
+    for (const QByteArray& value : values)
+        AppendBodyValue(hidden, value, delimiter);
+    return hidden;
+}
+
 QByteArray BodyForLog(const TQMXMessagesCollectionItem& message, QByteArrayView body,
                       char delimiter)
 {
-    QByteArrayList values = SplitBody(body, delimiter);
-    qsizetype index = 0;
-    for (const auto& part : message.messageparts) {
-        if (index >= values.size())
-            break;
-        if (part->IsSecret)
-            values[index] = kHiddenValue;
-        ++index;
-    }
-    QByteArray masked;
-    for (const QByteArray& value : values)
-        AppendBodyValue(masked, value, delimiter);
-    return masked;
+    const auto& parts = message.messageparts;
+    return HideValues(body, delimiter, [&parts](qsizetype i) {
+        return i < parts.Count() && parts.begin()[i]->IsSecret;
+    });
 }
 
 } // namespace farbidder::messaging

@@ -3,6 +3,7 @@
 #include "messaging/messagedefinitions.h"
 
 #include <QByteArrayList>
+#include <functional>
 
 namespace farbidder::messaging {
 
@@ -29,6 +30,10 @@ inline constexpr char kHiddenValue[] = "***";
 
 // Whether any part of the definition is secret.
 bool HasSecretParts(const TQMXMessagesCollectionItem& message);
+
+// The body with the values at the secret positions replaced by "***".
+QByteArray HideValues(QByteArrayView body, char delimiter,
+                      const std::function<bool(qsizetype position)>& isSecret);
 
 // The body with the values of the definition's secret parts replaced by "***", for the logs.
 QByteArray BodyForLog(const TQMXMessagesCollectionItem& message, QByteArrayView body,

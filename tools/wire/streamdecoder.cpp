@@ -16,19 +16,12 @@ void HideSecrets(messaging::TQMXMessageStruc& msg, char delimiter)
     const protocol::CatalogueMessage* listing = protocol::ClockCatalogue().ByTrigger(msg.Trigger);
     if (!listing)
         return;
-    QByteArrayList values = messaging::SplitBody(msg.Body, delimiter);
-    bool hidden = false;
-    for (qsizetype i = 0; i < values.size() && i < qsizetype(listing->Parts.size()); ++i) {
-        if (listing->Parts[size_t(i)].IsSecret()) {
-            values[i] = "***";
-            hidden = true;
-        }
-    }
-    if (!hidden)
+    const auto& parts = listing->Parts;
+    if (std::none_of(parts.begin(), parts.end(), [](const auto& part) { return part.IsSecret(); }))
         return;
-    msg.Body.clear();
-    for (const QByteArray& value : values)
-        messaging::AppendBodyValue(msg.Body, value, delimiter);
+    msg.Body = messaging::HideValues(msg.Body, delimiter, [&parts](qsizetype i) {
+        return i < qsizetype(parts.size()) && parts[size_t(i)].IsSecret();
+    });
 }
 
 } // namespace
