@@ -65,4 +65,22 @@ struct TKlokSchermContext {
     TClockState& Clock(int clock) { return Clocks[clock >= 1 && clock <= 2 ? clock : 0]; }
 };
 
+// The line quality the last measured round trip gives on a clock: 1 good, 2 average, 3 poor,
+// 4 bad by the clock's thresholds; 0 when no clock is followed; -1 when nothing was measured.
+inline int MeasuredQuality(const TKlokSchermContext& context, int activeClock)
+{
+    if (context.RoundTripMs < 0)
+        return -1;
+    if (activeClock != 1 && activeClock != 2)
+        return 0;
+    const TClockState& clock = context.Clocks[activeClock];
+    if (context.RoundTripMs <= clock.GoodConnection)
+        return 1;
+    if (context.RoundTripMs <= clock.AverageConnection)
+        return 2;
+    if (context.RoundTripMs <= clock.PoorConnection)
+        return 3;
+    return 4;
+}
+
 } // namespace farbidder::display
