@@ -1,0 +1,381 @@
+#include "display/frmgui.h"
+#include "display/indicatordot.h"
+#include "display/screencolours.h"
+#include "engine/buykeyvalues.h"
+#include "screenfixture.h"
+
+#include <QSet>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+namespace colour = farbidder::display::colour;
+using farbidder::test::ScreenTest;
+
+namespace {
+
+void Activate(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+TEST_F(ScreenTest, PriceIsRoundedDownToAWholeStep)
+{
+    struct Case {
+        int price;
+        int step;
+        const char* shown;
+        int shownPrice;
+        int stepAfter;
+    };
+    for (const Case& c : {Case{1234, 5, "12.30", 1230, 5}, Case{1234, 0, "12.34", 1234, 1},
+                          Case{1299, 100, "12.00", 1200, 100}, Case{0, 5, "0.00", 0, 5}}) {
+        SCOPED_TRACE(c.price);
+        context.Display.StepValue = c.step;
+        screen.ShowPrice(c.price);
+        EXPECT_EQ(Text("LblPriceValue"), QString::fromLatin1(c.shown));
+        EXPECT_EQ(screen.GetShownPrice(), c.shownPrice);
+        EXPECT_EQ(context.Display.StepValue, c.stepAfter);
+    }
+}
+
+TEST_F(ScreenTest, DotsCountTheWaitAtTheMinimumPrice)
+{
+    const auto& dots = screen.Widgets().Dots;
+    for (int indication = 3; indication >= 0; --indication) {
+        SCOPED_TRACE(indication);
+        screen.ShowBallIndication(indication);
+        for (int dot = 0; dot < 3; ++dot)
+            EXPECT_EQ(dots[dot]->Colour(), dot < indication ? colour::Red : colour::Black);
+    }
+    EXPECT_EQ(dots[2]->objectName(), u"shpdot3"_s);
+}
+
+TEST_F(ScreenTest, CurrentLotFillsItsFields)
+{
+    screen.SetActiveClock(1);
+    screen.ShowLotData(1, 0, farbidder::test::CurrentLotData());
+    const std::pair<const char*, const char*> shown[] = {
+        {"LblAuction", "Criée de Kesta"},
+        {"LblVente", "Vente 1"},
+        {"LblLotLot", "103"},
+        {"LblBateauValue", "Pen Hir"},
+        {"LblPrixMinValue", "16.00"},
+        {"LblPriceValue", "30.80"},
+        {"LblLotEspece", "Bar de ligne"},
+        {"LblLotTaille", "3"},
+        {"LblLotPresentation", "Entier"},
+        {"LblLotPoids", "92.8"},
+        {"LblLotBacs", "9"},
+        {"LblLotQualite", "A"},
+        {"LblLotInfo", "Casier, marée du jour"},
+        {"lblTailleDesc", "3 - 0,5 à 1 kg"},
+        {"lblPresDesc", "Entier, non vidé"},
+    };
+    for (const auto& [name, text] : shown)
+        EXPECT_EQ(Text(name), QString::fromUtf8(text)) << name;
+    EXPECT_EQ(Background("pnlownbuyerid"), colour::Green);
+}
+
+TEST_F(ScreenTest, OddLotDataShowsWhatItCan)
+{
+    // Prices that are no numbers, a weight with a comma, more than 26 fields.
+    QByteArray lot = "A#1#D#2#7#Boat#R#abc#x1#Sole#1#P#Pres#12,5#3";
+    for (int field = 15; field < 40; ++field)
+        lot += "#f" + QByteArray::number(field);
+    screen.ShowLotData(1, 0, lot);
+    EXPECT_EQ(Text("LblPrixMinValue"), QString());
+    EXPECT_EQ(Text("LblPriceValue"), QString());
+    EXPECT_EQ(Text("LblLotPoids"), u"12.5"_s);
+    EXPECT_EQ(Text("lblPresDesc"), u"f25"_s);
+}
+
+TEST_F(ScreenTest, BuyLimitsDecideWhetherTheLotIsBlocked)
+{
+    screen.SetActiveClock(1);
+    context.Clocks[1].MaxInputTime = 1;
+    QByteArray askedBuyer;
+    QByteArray askedSpecies;
+    int askedType = -1;
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        context.BuyerAllowed = [&](const QByteArray& buyer, const QByteArray& species, int type) {
+            askedBuyer = buyer;
+            askedSpecies = species;
+            askedType = type;
+            return allowed;
+        };
+        screen.ShowLotData(1, 0, farbidder::test::CurrentLotData());
+        EXPECT_EQ(context.Clocks[1].LotBlocked, !allowed);
+        EXPECT_EQ(Background("pnlownbuyerid"), allowed ? colour::Green : colour::Red);
+    }
+    EXPECT_EQ(askedBuyer, "1001");
+    EXPECT_EQ(askedSpecies, "BSS");
+    EXPECT_EQ(askedType, 1);
+
+    // Without a data server to ask, nobody may buy.
+    context.BuyerAllowed = nullptr;
+    screen.ShowLotData(1, 0, farbidder::test::CurrentLotData());
+    EXPECT_TRUE(context.Clocks[1].LotBlocked);
+}
+
+TEST_F(ScreenTest, NextLotsFillTheirRowsAndEmptyTheRest)
+{
+    screen.ShowLotData(1, -1, farbidder::test::NextLotsData());
+    EXPECT_EQ(Text("nl3espece"), u"Langoustine"_s);
+    screen.ShowLotData(1, -1,
+                       "201#Ar Mor#Merlu#3#B#Vid\xe9#8#76.6|202#Pen Hir#Sole#2#A#Entier#4#12");
+    const std::pair<const char*, QString> shown[] = {
+        {"NL1LOT", u"201"_s},     {"NL1Bateau", u"Ar Mor"_s}, {"nl1espece", u"Merlu"_s},
+        {"nl1taille", u"3"_s},    {"nl1qualite", u"B"_s},     {"nl1pres", u"Vidé"_s},
+        {"nl1bac", u"8"_s},       {"nl1poids", u"76.6"_s},    {"nl2lot", u"202"_s},
+        {"nl2poids", u"12"_s},    {"nl3lot", QString()},      {"nl3bateau", QString()},
+        {"nl3espece", QString()}, {"nl3poids", QString()},
+    };
+    for (const auto& [name, text] : shown)
+        EXPECT_EQ(Text(name), text) << name;
+}
+
+TEST_F(ScreenTest, TransactionsKeepRowsWithoutARecord)
+{
+    screen.ShowTransactions("1#a#b#c#d#e#f#g#h#1.00|2#a#b#c#d#e#f#g#h#2.00|3#a#b#c#d#e#f#g#h#3.00");
+    screen.ShowTransactions("9#Ar Mor#Merlu#3#B#Vide#8#76.6#1004#7.65");
+    EXPECT_EQ(Text("lt1lot"), u"9"_s);
+    EXPECT_EQ(Text("lt1bateau"), u"Ar Mor"_s);
+    EXPECT_EQ(Text("lt1acheteur"), u"1004"_s);
+    EXPECT_EQ(Text("lt1prix"), u"7.65"_s);
+    EXPECT_EQ(Text("lt2lot"), u"2"_s);
+    EXPECT_EQ(Text("lt3prix"), u"3.00"_s);
+}
+
+TEST_F(ScreenTest, ClearingKeepsThePriceOrForgetsTheClock)
+{
+    farbidder::test::ShowRunningLot(screen, context);
+    screen.ShowLotData(1, 0, QByteArray());
+    for (const char* name : {"LblLotEspece", "LblBateauValue", "LblPoidsRest", "NL1LOT", "lt1prix"})
+        EXPECT_EQ(Text(name), QString()) << name;
+    EXPECT_EQ(Text("LblPriceValue"), u"24.55"_s);
+    EXPECT_EQ(Text("LblPrixMinValue"), u"16.00"_s);
+
+    context.Clocks[2].Slot.BuyerId = "2002";
+    screen.SetActiveClock(2);
+    EXPECT_EQ(screen.GetActiveClock(), 2);
+    screen.ClearClock(2, 0);
+    EXPECT_EQ(screen.GetActiveClock(), 0);
+    EXPECT_EQ(Text("LblPriceValue"), u"0.00"_s);
+    EXPECT_EQ(screen.GetOwnBuyerId(), 1001); // clock 1's buyer when no clock is followed
+    EXPECT_FALSE(screen.ClockIsStarted());
+}
+
+TEST_F(ScreenTest, BuyerOfAnAgreementOnlyOnceTheClockRuns)
+{
+    struct Case {
+        const char* buyerText;
+        bool started;
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{"1001#PECHEUR", false, "before"}, Case{"1001# PECHEUR ", true, "PECHEUR"},
+          Case{"MINPRICE#1002", true, "before"}, Case{"1002#MINPRICE", true, "before"}}) {
+        SCOPED_TRACE(c.buyerText);
+        Label("LblAcheteurValue").setText(u"before"_s);
+        if (c.started)
+            screen.ClockStarted();
+        screen.ShowBuyerAgreement(c.buyerText, 1, "2201GE01", 2400, 0);
+        EXPECT_EQ(Text("LblAcheteurValue"), QString::fromLatin1(c.shown));
+    }
+}
+
+TEST_F(ScreenTest, GeneralMessages)
+{
+    QLabel& panel = Label("PnlMessage");
+    screen.show();
+    screen.ShowGeneralMessage(1, "Reprise de la vente \xe0 10h");
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.text(), u"Reprise de la vente à 10h"_s);
+    QTest::mouseClick(&panel, Qt::LeftButton);
+    EXPECT_FALSE(panel.isVisible());
+    screen.ShowGeneralMessage(1, "again");
+    screen.ShowGeneralMessage(1, QByteArray());
+    EXPECT_FALSE(panel.isVisible());
+
+    struct Case {
+        QByteArray text;
+        const char* specification;
+        const char* rest;
+    };
+    for (const Case& c :
+         {Case{"BSS 3 A#(92.8)", "BSS 3 A", "(92.8)"}, Case{"no separator", "", "(0.00)"}}) {
+        screen.ShowGeneralMessage(2, c.text);
+        EXPECT_EQ(Text("LblSpecificationValue"), QString::fromLatin1(c.specification));
+        EXPECT_EQ(Text("LblPoidsRest"), QString::fromLatin1(c.rest));
+    }
+    screen.ShowGeneralMessage(3, "ignored#text");
+    EXPECT_EQ(Text("LblPoidsRest"), u"(0.00)"_s);
+    EXPECT_FALSE(panel.isVisible());
+}
+
+TEST_F(ScreenTest, StatusStrip)
+{
+    screen.SetCentralStatus(u"ok"_s);
+    EXPECT_EQ(Background("pnlVE"), colour::Lime);
+    screen.SetCentralStatus(u"---"_s);
+    EXPECT_EQ(Background("pnlVE"), colour::Red);
+    EXPECT_EQ(screen.GetCentralStatus(), u"---"_s);
+
+    screen.SetActiveClock(1);
+    screen.RefreshHeader();
+    EXPECT_EQ(Text("pnlVeiling"), u" Criee de Kesta - cadran 1"_s);
+    EXPECT_EQ(screen.GetOwnBuyerId(), 1001);
+
+    screen.ResetStatusPanels();
+    for (const char* panel : {"pnlVE", "pnlGE"}) {
+        EXPECT_EQ(Text(panel), u"--"_s);
+        EXPECT_EQ(Background(panel), colour::Red);
+    }
+    EXPECT_EQ(Text("pnlownbuyerid"), QString());
+    EXPECT_EQ(Background("pnlownbuyerid"), colour::StatusStrip);
+}
+
+TEST_F(ScreenTest, SlaveModeShowsTheHallBoard)
+{
+    for (const bool slave : {true, false}) {
+        SCOPED_TRACE(slave);
+        context.SlaveMode = slave;
+        context.BoardDescription = u"USB board 48"_s;
+        screen.hide();
+        screen.show();
+        screen.ShowOwnBuyerId();
+        EXPECT_EQ(Label("pnlMPB").isVisible(), slave);
+        EXPECT_EQ(Label("lblMPB").isVisible(), slave);
+        EXPECT_EQ(Text("pnlMPB"), slave ? u"USB board 48"_s : QString());
+        EXPECT_EQ(Text("pnlownbuyerid"), slave ? u"ESCLAVE"_s : u"1001"_s);
+    }
+}
+
+TEST_F(ScreenTest, BlockedBuyerPanelStaysRedWhileTheCentralSystemBlocks)
+{
+    struct Case {
+        bool blocked;
+        bool buyBlocked;
+        QColor panel;
+    };
+    for (const Case& c : {Case{false, false, colour::Green}, Case{true, false, colour::Red},
+                          Case{false, true, colour::Red}}) {
+        SCOPED_TRACE(testing::Message() << c.blocked << c.buyBlocked);
+        farbidder::engine::BuyKeyValues().BuyBlocked = c.buyBlocked;
+        screen.SetBuyerBlocked(c.blocked);
+        EXPECT_EQ(Background("pnlownbuyerid"), c.panel);
+        EXPECT_EQ(screen.BuyerBlocked(), c.blocked);
+    }
+    farbidder::engine::BuyKeyValues().BuyBlocked = false;
+}
+
+TEST_F(ScreenTest, LineQualityOfTheMeasuredRoundTrip)
+{
+    screen.SetActiveClock(1);
+    Activate(screen);
+    struct Case {
+        qint64 roundTrip;
+        const char* text;
+        QColor panel;
+        QColor textColour;
+        quint16 buyKey;
+    };
+    for (const Case& c : {Case{100, "OK", colour::Lime, colour::Black, 32},
+                          Case{120, "MOYENNE", colour::Yellow, colour::Black, 32},
+                          Case{300, "POUVRE", colour::Orange, colour::Black, 32},
+                          Case{350, "MAUVAIS", colour::Red, colour::Yellow, 0},
+                          Case{150, "MOYENNE", colour::Yellow, colour::Black, 32}}) {
+        SCOPED_TRACE(c.roundTrip);
+        buyKeys.clear();
+        context.RoundTripMs = c.roundTrip;
+        screen.UpdateConnectionQuality();
+        EXPECT_EQ(Text("pnlGE"), QString::fromLatin1(c.text));
+        EXPECT_EQ(Background("pnlGE"), c.panel);
+        EXPECT_EQ(Foreground("pnlGE"), c.textColour);
+        EXPECT_EQ(buyKeys, std::vector<quint16>{c.buyKey});
+    }
+    EXPECT_EQ(context.ConnectionQuality, 2);
+
+    // Nothing measured: nothing changes.
+    context.RoundTripMs = -1;
+    screen.UpdateConnectionQuality();
+    EXPECT_EQ(Text("pnlGE"), u"MOYENNE"_s);
+
+    screen.ClearClock(1, 0);
+    context.RoundTripMs = 50;
+    screen.UpdateConnectionQuality();
+    EXPECT_EQ(Text("pnlGE"), u"--"_s);
+    EXPECT_EQ(Background("pnlGE"), colour::Grey);
+    EXPECT_EQ(context.ConnectionQuality, 0);
+}
+
+TEST_F(ScreenTest, BadLineShowsBadWhileAnotherWindowIsActive)
+{
+    screen.SetActiveClock(1);
+    screen.show();
+    QWidget dialog;
+    Activate(dialog);
+    ASSERT_FALSE(screen.IsActiveScreen());
+    context.RoundTripMs = 350;
+    screen.UpdateConnectionQuality();
+    // Not "OK": the buyer sees the bad line as soon as he comes back; the buy key is left alone.
+    EXPECT_EQ(Text("pnlGE"), u"MAUVAIS"_s);
+    EXPECT_EQ(Background("pnlGE"), colour::Red);
+    EXPECT_TRUE(buyKeys.empty());
+}
+
+// Records which widgets paint.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget& screen)
+    {
+        screen.installEventFilter(this);
+        for (QWidget* child : screen.findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+    // The names of the widgets painted, in order of name.
+    std::string Painted() const
+    {
+        QStringList names = painted.values();
+        names.sort();
+        return names.join(u' ').toStdString();
+    }
+    QSet<QString> painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted.insert(watched->objectName().isEmpty() ? u"(unnamed)"_s
+                                                           : watched->objectName());
+        return false;
+    }
+};
+
+TEST_F(ScreenTest, AClockStepRepaintsThePriceOnly)
+{
+    screen.resize(1024, 768);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    farbidder::test::ShowRunningLot(screen, context);
+    QTest::qWait(20);
+    PaintRecorder recorder(screen);
+
+    // What every step and every monitoring pass repeat changes nothing on the screen.
+    screen.ShowPrice(2455);
+    screen.ShowBallIndication(1);
+    screen.SetCentralStatus(u"OK"_s);
+    screen.UpdateConnectionQuality();
+    screen.ShowOwnBuyerId();
+    QTest::qWait(20);
+    EXPECT_EQ(recorder.Painted(), "");
+
+    screen.ShowPrice(2460);
+    QTest::qWait(20);
+    EXPECT_EQ(recorder.Painted(), "LblPriceValue");
+}
+
+} // namespace
