@@ -1,0 +1,94 @@
+#include "klokrig.h"
+
+#include "devices/buykey.h"
+#include "engine/buykeyvalues.h"
+
+#include <QKeyEvent>
+#include <QTest>
+
+namespace farbidder::test {
+
+using namespace Qt::StringLiterals;
+
+void TestHost::ShowClockInMenu(int clock, const QByteArray& auctionName)
+{
+    Calls.append(u"ShowClockInMenu(%1, %2)"_s.arg(clock).arg(QString::fromLatin1(auctionName)));
+    names_[clock] = QString::fromLatin1(auctionName);
+    if (Klok && Klok->Logic().Screen().GetActiveClock() == 0)
+        Klok->SelectClock(clock);
+}
+
+void TestHost::MarkClockButton(int clock, bool highlighted)
+{
+    Calls.append(
+        u"MarkClockButton(%1, %2)"_s.arg(clock).arg(highlighted ? u"highlighted"_s : u"normal"_s));
+}
+
+void TestHost::ShowWarning(const QString& text)
+{
+    Calls.append(u"Warning(%1)"_s.arg(text));
+}
+
+bool TestHost::AskYesNo(const QString& text)
+{
+    Calls.append(u"Question(%1)"_s.arg(text));
+    return false;
+}
+
+BuyKeyboard::BuyKeyboard()
+{
+    devices::InstallBuyKey();
+    window_.show();
+    if (!QTest::qWaitForWindowExposed(&window_))
+        qWarning("the window of the buy key was not shown: key presses may not arrive");
+}
+
+void BuyKeyboard::Key(int type)
+{
+    QKeyEvent event(static_cast<QEvent::Type>(type), Qt::Key_Space, Qt::NoModifier, u" "_s);
+    QCoreApplication::sendEvent(window_.windowHandle(), &event);
+}
+
+void BuyKeyboard::Press()
+{
+    Key(QEvent::KeyPress);
+}
+
+void BuyKeyboard::Release()
+{
+    Key(QEvent::KeyRelease);
+}
+
+namespace {
+
+app::TKlokEnvironment RigEnvironment(FakeTimers& timers,
+                                     const std::chrono::steady_clock::time_point& now,
+                                     const QString& logs, const QByteArray& address)
+{
+    app::TKlokEnvironment environment = app::TKlokEnvironment::System();
+    environment.Timers = timers.Factory();
+    environment.Ticks = [&now] { return now; };
+    environment.Engine.LogDirectory = logs;
+    environment.Engine.Arguments.clear();
+    environment.NetworkInterface = address;
+    return environment;
+}
+
+} // namespace
+
+KlokRig::KlokRig(const QByteArray& address)
+    : klok(asta, RigEnvironment(timers, now, logs.path(), address)), screen(klok.Context())
+{
+    engine::BuyKeyValues().BuyBlocked = false;
+    host.Klok = &klok;
+    klok.SetHost(host);
+    klok.SetScreen(screen);
+}
+
+KlokRig::~KlokRig()
+{
+    klok.Component().CloseAllConnections();
+    engine::BuyKeyValues().BuyBlocked = false;
+}
+
+} // namespace farbidder::test

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/klokdatamod.h"
+#include "common/faketimer.h"
+#include "common/recordingklokscherm.h"
+
+#include <QHash>
+#include <QTemporaryDir>
+#include <QWidget>
+
+namespace farbidder::test {
+
+// The main window as the controller sees it: every request recorded as a line ("Login",
+// "Logout", "ShowClockInMenu(1, name)", "MarkClockButton(1, normal)", "Warning(text)",
+// "Terminate"), answered at once. Like the main window it selects a clock it is offered when
+// none is followed.
+class TestHost : public app::IKlokHost {
+public:
+    QStringList Calls;
+    bool ClockScreenActive = true;
+    app::TdmKlok* Klok = nullptr;
+
+    void Login() override { Calls.append(QStringLiteral("Login")); }
+    void Logout() override { Calls.append(QStringLiteral("Logout")); }
+    void ShowClockInMenu(int clock, const QByteArray& auctionName) override;
+    void MarkClockButton(int clock, bool highlighted) override;
+    QString AuctionName(int clock) const override { return names_.value(clock); }
+    void ShowWarning(const QString& text) override;
+    bool AskYesNo(const QString& text) override;
+    bool IsClockScreenActive() const override { return ClockScreenActive; }
+    void Terminate() override { Calls.append(QStringLiteral("Terminate")); }
+
+private:
+    QHash<int, QString> names_;
+};
+
+// The buy key as a buyer uses it: the space bar on a window of the client, through the
+// application's key filter.
+class BuyKeyboard {
+public:
+    BuyKeyboard();
+    void Press();
+    void Release();
+
+private:
+    void Key(int type);
+    QWidget window_;
+};
+
+// A clock controller with a recording screen and main window, fake timers and a monotonic clock
+// moved by hand; its lines leave from `address`.
+struct KlokRig {
+    explicit KlokRig(const QByteArray& address = {});
+    ~KlokRig();
+
+    void Advance(std::chrono::steady_clock::duration by) { now += by; }
+    // The controller's timer started with this interval, or null.
+    FakeTimers::Timer* Timer(std::chrono::milliseconds interval) const
+    {
+        return timers.WithInterval(interval);
+    }
+
+    QTemporaryDir logs;
+    FakeTimers timers;
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+    serverdata::TdmAsta asta;
+    app::TdmKlok klok;
+    TRecordingKlokScherm screen;
+    TestHost host;
+};
+
+} // namespace farbidder::test
