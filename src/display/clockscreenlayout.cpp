@@ -1,6 +1,7 @@
 #include "display/clockscreenlayout.h"
 
 #include "display/indicatordot.h"
+#include "display/pricelabel.h"
 #include "display/screencolours.h"
 
 #include <QBoxLayout>
@@ -60,22 +61,29 @@ class TBuilder {
 public:
     explicit TBuilder(TClockScreenWidgets& widgets) : widgets_(widgets) {}
 
+    // Names the widget, gives it its colours and its font, and lets the layout give it its share
+    // of the screen: a text never asks for room.
+    template <typename Widget>
+    Widget* Styled(Widget* widget, const QString& name, int pixelSize, bool bold,
+                   const QColor& text, const QColor& background)
+    {
+        widget->setObjectName(name);
+        widget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        widget->setAutoFillBackground(true);
+        SetColours(*widget, background, text);
+        QFont font = widget->font();
+        font.setPixelSize(pixelSize);
+        font.setBold(bold);
+        widget->setFont(font);
+        widgets_.Fonts.append({widget, font, QString()});
+        return widget;
+    }
     QLabel* Text(const QString& name, int pixelSize, bool bold, const QColor& text,
                  const QColor& background, Qt::Alignment alignment = Qt::AlignCenter)
     {
-        auto* label = new QLabel;
-        label->setObjectName(name);
+        auto* label = Styled(new QLabel, name, pixelSize, bold, text, background);
         label->setAlignment(alignment);
-        // The layout gives every cell its share; a text never asks for room.
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-        label->setAutoFillBackground(true);
         label->setTextFormat(Qt::PlainText);
-        SetColours(*label, background, text);
-        QFont font = label->font();
-        font.setPixelSize(pixelSize);
-        font.setBold(bold);
-        label->setFont(font);
-        widgets_.Fonts.append({label, font, QString()});
         return label;
     }
     QLabel* Value(const char* name, int pixelSize, const QColor& text,
@@ -196,7 +204,8 @@ QLayout* TBuilder::Price()
                      1);
     // Right-aligned, so the decimal point stays in its place while the price changes.
     widgets_.LblPriceValue =
-        Value("LblPriceValue", px::Price, colour::Yellow, Qt::AlignRight | Qt::AlignVCenter);
+        Styled(new TPriceLabel, u"LblPriceValue"_s, px::Price, true, colour::Yellow, colour::Black);
+    widgets_.LblPriceValue->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
     widgets_.Fonts.last().WidestText = QString::fromLatin1(px::WidestPrice);
     price->addWidget(widgets_.LblPriceValue, 6);
     area->addLayout(price, 52);

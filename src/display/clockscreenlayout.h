@@ -11,6 +11,7 @@ class QWidget;
 namespace farbidder::display {
 
 class TIndicatorDot;
+class TPriceLabel;
 
 // A widget whose font follows the size of the screen: the font's pixel size is the one it has on
 // a 1024 x 768 screen. When a widest text is given, the font is made smaller where needed so
@@ -39,7 +40,7 @@ struct TClockScreenWidgets {
     std::array<std::array<QLabel*, 8>, 3> NextLots{};
     QLabel* PnlMessage = nullptr;
     // Price.
-    QLabel* LblPriceValue = nullptr;
+    TPriceLabel* LblPriceValue = nullptr;
     QLabel* LblBateauValue = nullptr;
     QLabel* LblPrixMinValue = nullptr;
     QLabel* LblAcheteurValue = nullptr;

@@ -3,6 +3,7 @@
 #include "display/indicatordot.h"
 #include "display/linequality.h"
 #include "display/oldscreenlogs.h"
+#include "display/pricelabel.h"
 #include "engine/buykeyvalues.h"
 #include "engine/lotformats.h"
 #include "support/logdirectory.h"
@@ -61,7 +62,7 @@ void TfrmGUI::ShowPrice(int price)
         step = 1;
     // Integer division: the price shown is rounded towards zero to a whole step.
     shownPrice_ = price / step * step;
-    ui_.LblPriceValue->setText(CentsText(QByteArray::number(shownPrice_)));
+    ui_.LblPriceValue->SetText(CentsText(QByteArray::number(shownPrice_)));
 }
 
 void TfrmGUI::ShowBallIndication(int indication)
@@ -187,7 +188,7 @@ void TfrmGUI::ShowCurrentLot(const QByteArray& lotData)
     ui_.LblLotLot->setText(Wire(fields[lotfield::LotNumber]));
     ui_.LblBateauValue->setText(Wire(fields[lotfield::Boat]));
     ui_.LblPrixMinValue->setText(CentsText(fields[lotfield::MinimumPrice]));
-    ui_.LblPriceValue->setText(CentsText(fields[lotfield::Price]));
+    ui_.LblPriceValue->SetText(CentsText(fields[lotfield::Price]));
     ui_.LblLotEspece->setText(Wire(fields[lotfield::Species]));
     ui_.LblLotTaille->setText(Wire(fields[lotfield::Size]));
     ui_.LblLotPresentation->setText(Wire(fields[lotfield::Presentation]));

@@ -4,6 +4,8 @@
 #include "engine/buykeyvalues.h"
 #include "screenfixture.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QSet>
 #include <QTest>
 
@@ -325,6 +327,28 @@ TEST_F(ScreenTest, BadLineShowsBadWhileAnotherWindowIsActive)
     EXPECT_EQ(Text("pnlGE"), u"MAUVAIS"_s);
     EXPECT_EQ(Background("pnlGE"), colour::Red);
     EXPECT_TRUE(buyKeys.empty());
+}
+
+TEST_F(ScreenTest, NoTextOfARunningLotIsCutOnScreensFrom1024x768Up)
+{
+    for (const QSize size : {QSize(1024, 768), QSize(1280, 1024), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        screen.resize(size);
+        screen.show();
+        farbidder::test::ShowRunningLot(screen, context);
+        screen.ShowLotData(1, -1, "104#Notre-Dame des Flots#Rouget barbet#2#A#Entier#10#99.4");
+        screen.ShowPrice(99995);
+        QApplication::processEvents();
+        const auto* price = screen.Widgets().LblPriceValue;
+        EXPECT_LE(QFontMetrics(price->font()).horizontalAdvance(price->Text()), price->width());
+        for (const QLabel* label : screen.findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->wordWrap())
+                continue;
+            EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()),
+                      label->contentsRect().width())
+                << label->objectName().toStdString() << " " << label->text().toStdString();
+        }
+    }
 }
 
 // Records which widgets paint.

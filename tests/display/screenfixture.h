@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/frmgui.h"
+#include "display/pricelabel.h"
 #include "runninglot.h"
 
 #include <QColor>
@@ -39,7 +40,11 @@ protected:
         ADD_FAILURE() << "no label " << name;
         return missing_;
     }
-    QString Text(const char* name) const { return Label(name).text(); }
+    QString Text(const char* name) const
+    {
+        const display::TPriceLabel* price = screen.Widgets().LblPriceValue;
+        return price->objectName() == QLatin1StringView(name) ? price->Text() : Label(name).text();
+    }
     QColor Background(const char* name) const
     {
         return Label(name).palette().color(QPalette::Window);
