@@ -169,17 +169,15 @@ TEST_F(HallSession, LogInIsRefusedForAWrongPasswordAnUnknownBuyerAndASecondLine)
         EXPECT_FALSE(other.LoggedIn) << refusal.id;
     }
 
-    // The same buyer from a second client: the central system keeps the line that is logged in
-    // and cuts the new one, which gets no answer.
+    // The same buyer from a second client: it is told that he is logged in already, and the
+    // first client stays logged in.
     {
         TestBuyer again("ACH1001", Address(0, 7));
-        again.AnswerWait = std::chrono::milliseconds(1000);
-        EXPECT_EQ(Login(again, "MAREE"), 0);
+        EXPECT_EQ(Login(again, "MAREE"), THallCentral::AlreadyLoggedIn);
         EXPECT_FALSE(again.LoggedIn);
     }
     EXPECT_TRUE(hall_->Central().IsLoggedIn("ACH1001"));
-    EXPECT_FALSE(
-        log_.filter(u"ACH1001 joined on a second line; only the first one stays"_s).isEmpty());
+    EXPECT_FALSE(log_.filter(u"ACH1001 joined on a second line"_s).isEmpty());
     for (const QString& line : log_)
         EXPECT_FALSE(line.contains(u"MAREE"_s, Qt::CaseInsensitive)) << line.toStdString();
 }
@@ -229,7 +227,7 @@ TEST_F(HallSession, ABuyerFollowsBothClocksBuysSeesAWithdrawalReadsTheListsAndLo
         const QByteArrayList winner = buyer.Events[won].split('/');
         ASSERT_EQ(winner.size(), 4);
         EXPECT_EQ(winner[1], "ACH1001");
-        EXPECT_EQ(winner[2], "1001");
+        EXPECT_EQ(winner[2], "1001#PECHEUR"); // buy code and short name, as the screen reads it
         const QByteArray lot = LotOf(buyer.Events[won]);
         EXPECT_LT(winner[3].toInt(), 1100);
         EXPECT_GT(winner[3].toInt(), MinimumPrice(1, lot));
@@ -237,7 +235,7 @@ TEST_F(HallSession, ABuyerFollowsBothClocksBuysSeesAWithdrawalReadsTheListsAndLo
         const qsizetype transactions = Await(buyer, start, "transactions:" + lot + '#');
         ASSERT_GE(transactions, 0) << lot.constData();
         EXPECT_EQ(buyer.Events[transactions].split('|').front().split('#').value(8), "1001");
-        EXPECT_GE(Await(buyer, start, "agreement:1/1001/ACH1001/" + winner[3]), 0);
+        EXPECT_GE(Await(buyer, start, "agreement:1/1001#PECHEUR/ACH1001/" + winner[3]), 0);
         from = won + 1;
     }
 

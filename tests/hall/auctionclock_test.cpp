@@ -52,12 +52,12 @@ struct ClockRig {
 
 TConfirmation Press(const QByteArray& step, int reactionMs, int button = 1)
 {
-    return {"ACH1001", "1001", button, true, reactionMs, step};
+    return {"ACH1001", "1001", button, true, reactionMs, step, "PECHEUR"};
 }
 
 TEST(AuctionClock, RunsDownByTheBracketsAndSellsAtTheStepOfThePress)
 {
-    ClockRig rig({test::Lot("12", 1100, 800)}, {{"5001", 1000, 1000, 200}});
+    ClockRig rig({test::Lot("12", 1100, 800)}, {{"5001", 1000, 1000, 200, "SALLE 1"}});
     ASSERT_EQ(rig.statuses.size(), 1);
     EXPECT_EQ(rig.Last().Mode, TKlokStatus::ksStopped);
     EXPECT_EQ(rig.Last().Price, 1100);
@@ -81,7 +81,7 @@ TEST(AuctionClock, RunsDownByTheBracketsAndSellsAtTheStepOfThePress)
     EXPECT_EQ(rig.sold[0].BuyerCode, "5001");
     EXPECT_EQ(rig.sold[0].SoldPrice, 1000);
     EXPECT_EQ(rig.Last().Mode, TKlokStatus::ksStopped);
-    EXPECT_EQ(rig.Last().BuyerNo, "5001");
+    EXPECT_EQ(rig.Last().BuyerNo, "5001#SALLE 1");
     EXPECT_EQ(rig.Last().AfnameAantal, 3);
 
     rig.Phase(); // the catalogue is sold out
@@ -131,7 +131,7 @@ TEST(AuctionClock, APressDuringTheWaitBuysAtTheMinimum)
 TEST(AuctionClock, SaleMethodDmRunsUpWhileMoreThanOneHolds)
 {
     ClockRig rig({test::Lot("3", 1100, 500, "DM")},
-                 {{"5001", 900, 950, 200}, {"5002", 900, 1000, 300}});
+                 {{"5001", 900, 950, 200, "SALLE 1"}, {"5002", 900, 1000, 300, "SALLE 2"}});
     rig.Phase();
     rig.Steps(30); // 1100 to 1000 by 10, then by 5
     rig.Phase();   // both hold: the clock turns upward from 900
@@ -147,16 +147,16 @@ TEST(AuctionClock, SaleMethodDmRunsUpWhileMoreThanOneHolds)
 
 TEST(AuctionClock, InTheUpwardPhaseAConfirmedReleaseLeavesTheOtherBuyer)
 {
-    ClockRig rig({test::Lot("3", 1100, 500, "DM")}, {{"5001", 900, 2000, 200}});
+    ClockRig rig({test::Lot("3", 1100, 500, "DM")}, {{"5001", 900, 2000, 200, "SALLE 1"}});
     rig.Phase();
     rig.Steps(30);
     rig.clock->Confirm(Press("D300000900", 0));
     rig.Phase();
     ASSERT_EQ(rig.Last().Direction, TSpinDirection::sdUp);
     rig.Steps(3);
-    rig.clock->Confirm({"ACH1001", "1001", 1, false, 0, "U300000915"}); // still holding
+    rig.clock->Confirm({"ACH1001", "1001", 1, false, 0, "U300000915", "PECHEUR"}); // still holding
     EXPECT_TRUE(rig.sold.isEmpty());
-    rig.clock->Confirm({"ACH1001", "1001", 1, false, 45, "U300000915"}); // released
+    rig.clock->Confirm({"ACH1001", "1001", 1, false, 45, "U300000915", "PECHEUR"}); // released
     ASSERT_EQ(rig.sold.size(), 1);
     EXPECT_EQ(rig.sold[0].BuyerCode, "5001");
     EXPECT_EQ(rig.sold[0].SoldPrice, 915);
@@ -181,7 +181,7 @@ TEST(AuctionClock, APressInFlightCountsAtTheStepItNames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
-        ClockRig rig({test::Lot("12", 1100, 800)}, {{"5001", 1000, 1000, 200}});
+        ClockRig rig({test::Lot("12", 1100, 800)}, {{"5001", 1000, 1000, 200, "SALLE 1"}});
         rig.Phase();
         rig.Steps(10);
         rig.clock->Confirm(Press(c.step, c.reactionMs));

@@ -80,7 +80,7 @@ TEST(EngineFollowsTheHall, APressAtTheEnginesStepBuysAtThatPrice)
         waitUntil([&] { return hall.Clock(1)->State().Mode == engine::TKlokStatus::ksStopped; }));
     hallPhase.Fire(); // the press window closes
     ASSERT_TRUE(waitUntil([&] { return !winners.isEmpty(); }));
-    EXPECT_EQ(winners.front(), "ACH1001/1001/1060");
+    EXPECT_EQ(winners.front(), "ACH1001/1001#PECHEUR/1060");
     EXPECT_EQ(hall.Clock(1)->Lots().front().Outcome, TLotOutcome::Sold);
 }
 

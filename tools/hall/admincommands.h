@@ -4,16 +4,20 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace farbidder::hall {
 
-// One line typed at the hall's admin console, checked against the command table: the command's
-// name, the buyer it aims at ("ALL" for every logged-in buyer), its numbers in order and the
-// free text that ends some commands (8-bit text).
+// One line typed at the hall's admin console (or sent to its admin interface), checked against
+// the command table: the command's name (one or two words, "fault delay"), the buyer it aims at
+// ("ALL" for every logged-in buyer), its numbers in order, a word (an address, a mode), the
+// settings it names and the free text that ends some commands (8-bit text).
 struct TAdminCommand {
     QByteArray Name;
     QByteArray Buyer;
     QList<int> Numbers;
+    QByteArray Word;
+    QList<std::pair<QByteArray, int>> Settings;
     QByteArray Text;
 };
 

@@ -98,7 +98,7 @@ void TAuctionClock::ShowLot(qsizetype index)
     bidders_.clear();
     bidderOfCluster_.clear();
     for (const TFloorBid& bid : floorBids_)
-        bidders_.append({bid.BuyerCode, {}, &bid});
+        bidders_.append({bid.BuyerCode, bid.BuyerName, {}, &bid});
     presses_.clear();
     step_ = downSteps_ = 0;
     phase_ = Phase::Shown;
@@ -110,6 +110,7 @@ void TAuctionClock::ShowLot(qsizetype index)
     state_.Mode = TKlokStatus::ksStopped;
     state_.Direction = TSpinDirection::sdNone;
     state_.ClockSpeed = settings_.DownSpeedMs;
+    state_.StepSize = rule_.FinestStep(lot.MinPrice, lot.StartPrice);
     state_.MinimumIndication = 0;
     state_.BuyerNo.clear();
     state_.BuyerCluster.clear();
@@ -139,6 +140,14 @@ void TAuctionClock::NameStep()
 {
     state_.MsgIdentification =
         engine::BuildMsgIdentification(state_.Direction, state_.LotNumber, state_.Price);
+}
+
+// A stopped clock names the step it stopped at, in the direction it was running.
+void TAuctionClock::NameStopStep(int price)
+{
+    const TSpinDirection direction =
+        phase_ == Phase::Up ? TSpinDirection::sdUp : TSpinDirection::sdDown;
+    state_.MsgIdentification = engine::BuildMsgIdentification(direction, state_.LotNumber, price);
 }
 
 void TAuctionClock::Tick()
@@ -186,8 +195,10 @@ void TAuctionClock::NextDot()
 void TAuctionClock::EndWindow()
 {
     const std::optional<TPress> first = ChooseWinner(presses_);
-    if (!first)
+    if (!first) {
+        RunOn();
         return;
+    }
     const int price = StepPrice(first->Step);
     if (state_.SalesType == "DM") {
         const QList<TPress> holders = Holders();
@@ -215,6 +226,7 @@ void TAuctionClock::StartUp(int price)
     state_.MinimumIndication = 0;
     state_.Price = price;
     state_.ClockSpeed = settings_.UpSpeedMs;
+    state_.StepSize = rule_.FinestStep(price, rule_.PriceAfterUp(price, settings_.MaxUpSteps));
     NameStep();
     Publish();
     StartStepping(settings_.UpSpeedMs);
@@ -259,6 +271,27 @@ void TAuctionClock::FinishUp()
     const int price = holders.isEmpty() ? upPreviousPrice_ : state_.Price;
     if (const std::optional<TPress> winner = ChooseWinner(field))
         Sell(*winner, price);
+    else
+        RunOn();
+}
+
+void TAuctionClock::RunOn()
+{
+    const int price = phase_ == Phase::Up ? upStartPrice_ : state_.Price;
+    presses_.clear();
+    upPreviousHolders_.clear();
+    PublishPressing();
+    downSteps_ = 0;
+    step_ = rule_
+                .StepsBetween(lots_[current_].StartPrice, price, TSpinDirection::sdDown,
+                              state_.MinPrice)
+                .value_or(step_);
+    state_.Price = price;
+    state_.StepSize = rule_.FinestStep(state_.MinPrice, price);
+    if (price <= state_.MinPrice)
+        EnterWait();
+    else
+        RunDown();
 }
 
 void TAuctionClock::Sell(const TPress& press, int price)
@@ -267,10 +300,12 @@ void TAuctionClock::Sell(const TPress& press, int price)
     THallLot& lot = lots_[current_];
     lot.Outcome = TLotOutcome::Sold;
     lot.BuyerCode = bidder.BuyerCode;
+    lot.BuyerName = bidder.BuyerName;
     lot.BuyerCluster = bidder.Cluster;
     lot.SoldPrice = price;
+    NameStopStep(price);
     state_.Price = price;
-    state_.BuyerNo = bidder.BuyerCode;
+    state_.BuyerNo = lot.BuyerText();
     state_.BuyerCluster = bidder.Cluster;
     state_.AfnameAantal = lot.Boxes;
     AfterSale();
@@ -280,10 +315,11 @@ void TAuctionClock::Withdraw()
 {
     THallLot& lot = lots_[current_];
     lot.Outcome = TLotOutcome::Withdrawn;
-    lot.BuyerCode = WithdrawnBuyer;
+    lot.BuyerCode = kWithdrawnBuyer;
+    lot.BuyerName.clear();
     lot.SoldPrice = lot.MinPrice;
     state_.Price = lot.MinPrice;
-    state_.BuyerNo = WithdrawnBuyer;
+    state_.BuyerNo = kWithdrawnBuyer;
     state_.BuyerCluster.clear();
     state_.AfnameAantal = 0;
     AfterSale();
@@ -311,6 +347,29 @@ void TAuctionClock::Close()
     if (CurrentLot() && lots_[current_].Outcome == TLotOutcome::OnClock)
         lots_[current_].Outcome = TLotOutcome::Pending;
     CloseAuction();
+}
+
+bool TAuctionClock::Reopen()
+{
+    if (phase_ != Phase::Closed)
+        return false;
+    phase_ = Phase::Idle;
+    const auto pending = std::find_if(lots_.cbegin(), lots_.cend(), [](const THallLot& lot) {
+        return lot.Outcome == TLotOutcome::Pending;
+    });
+    if (pending == lots_.cend()) {
+        for (THallLot& lot : lots_)
+            lot.ResetOutcome();
+        saleOrder_.clear();
+    }
+    ShowLot(pending == lots_.cend() ? 0 : pending - lots_.cbegin());
+    return true;
+}
+
+void TAuctionClock::SetSpeeds(int downMs, int upMs)
+{
+    settings_.DownSpeedMs = downMs;
+    settings_.UpSpeedMs = upMs;
 }
 
 void TAuctionClock::CloseAuction()

@@ -39,6 +39,7 @@ struct TConfirmation {
     bool Initial = false; // a press the moment it happened
     int ReleaseTime = 0;  // reaction time of a press, or time to a confirmed release
     QByteArray StepName;  // the buyer's step when it happened
+    QByteArray BuyerName;
 };
 
 // One auction clock of the hall with its lots: shows a lot, runs the price down step by step,
@@ -59,8 +60,17 @@ public:
 
     void Start();
     void Confirm(const TConfirmation& confirmation);
+    // A buyer who may no longer buy (blocked, refused, logged out) drops out of the lot at once:
+    // his press no longer counts, whatever he reports later. When nobody else holds, the clock
+    // runs on from where his press stopped it.
+    void DropBuyer(const QByteArray& cluster);
     // Ends the clock's auction now; the lot on the clock stays unsold.
     void Close();
+    // Opens a closed clock again: the lots not sold yet, or the whole catalogue again when every
+    // lot is done. False when the clock is open.
+    bool Reopen();
+    // The speeds of the runs to come.
+    void SetSpeeds(int downMs, int upMs);
 
     const TClockSettings& Settings() const { return settings_; }
     const engine::TAuctionParameters& State() const { return state_; }
@@ -80,18 +90,26 @@ public:
     std::function<void()> OnClosed;
 
     // The buyer taking a lot withdrawn at its minimum price.
-    static constexpr char WithdrawnBuyer[] = "MINPRICE";
+    static constexpr const char* WithdrawnBuyer = kWithdrawnBuyer;
 
 private:
     enum class Phase { Idle, Shown, Down, Window, Wait, Up, Sold, Closed };
     struct Bidder {
         QByteArray BuyerCode;
+        QByteArray BuyerName;
         QByteArray Cluster; // empty on the floor
         const TFloorBid* Floor = nullptr;
+    };
+    struct Pressing {
+        int Home = -1;
+        int Floor = -1;
+        QByteArray Buyers;
+        bool operator==(const Pressing&) const = default;
     };
 
     void ShowLot(qsizetype index);
     void RunDown();
+    void RunOn();
     void Tick();
     void NameStep();
     void StepDown();
@@ -115,6 +133,7 @@ private:
     int StepOfName(const QByteArray& name) const;
     int StepPrice(int step) const;
     QList<TPress> Holders() const;
+    void NameStopStep(int price);
     void StartPhaseTimer(int ms);
     void StartStepping(int ms);
 
@@ -140,6 +159,7 @@ private:
     int upPreviousPrice_ = 0;
     QList<TPress> upPreviousHolders_;
     QList<qsizetype> saleOrder_;
+    Pressing pressing_; // as last published
 };
 
 } // namespace farbidder::hall

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "deferredcalls.h"
 #include "eventlog.h"
+#include "hallfaults.h"
 #include "protocol/vilosqerlo.h"
 #include "support/qmxencryption.h"
+
+namespace farbidder::messaging {
+class TcpServerTransport;
+}
 
 namespace farbidder::hall {
 
@@ -25,25 +31,61 @@ public:
     // Buyers whose line is up now, in the order they joined.
     QByteArrayList Joined();
     bool IsJoined(QByteArrayView buyer) const;
-    // Cuts the buyer's line.
+    // Cuts the buyer's lines.
     void Drop(QByteArrayView buyer);
+    void DropAll();
     // The hall's own type also sends this group to buyers, over its TCP server.
     void RouteToBuyers(const QByteArray& group);
+    // The id a message's sender joined with: a buyer's second line has a name of its own, so
+    // that answers to it never reach his first line.
+    QByteArray IdOf(const QByteArray& sender) const;
+
+    // Every frame written to a buyer's lines leaves as late as this says (the frame's place
+    // on the line is kept by a bare line end, which readers skip).
+    void DelayLines(support::TimerFactory timers, support::SteadyClock clock,
+                    std::function<TLineDelay(QByteArrayView buyer)> delayOf);
 
     std::function<void(const QByteArray& buyer)> OnJoined;
     // Which line stays when a buyer's id joins on a second line: the first (true: his session
-    // is in progress there) or the newest (a client coming back while its old line lingers).
+    // is in progress there; the second is kept too, under a name of its own) or the newest (a
+    // client coming back while its old line lingers; the old line is cut).
     std::function<bool(const QByteArray& buyer)> KeepsFirstLine;
+    // A received frame (decrypted) that the server drops unread.
+    std::function<bool(QByteArrayView frame)> Ignores;
 
 private:
+    struct Line {
+        QByteArray Address;
+        int Port = 0;
+        bool operator==(const Line&) const = default;
+        QByteArray Key() const { return Address + ':' + QByteArray::number(Port); }
+    };
+    struct SecondLine {
+        Line Where;
+        QByteArray Name;
+    };
+
     messaging::TQMXConnectionInfo* Server() const;
+    messaging::TcpServerTransport* Transport() const;
+    bool IsOpen(const Line& line) const;
     void Joins(const QByteArray& buyer);
-    void KeepOneLine(const QByteArray& buyer);
+    void Register(const QByteArray& buyer, const QByteArray& address);
+    void NameSecondLine(const QByteArray& buyer, const Line& line);
+    void CutOtherLines(const QByteArray& buyer, const Line& kept);
+    void ForgetGoneLines();
+    void Hold(const QByteArray& addressee, QByteArray& frame, const TLineDelay& delay);
 
     const char* name_;
     TEventLog& log_;
     support::TQmxEncryption cipher_;
     QByteArrayList joined_;
+    QHash<QByteArray, Line> homes_;                // by upper-cased id: where his messages go
+    QHash<QByteArray, SecondLine> secondLines_;    // by line
+    QHash<QByteArray, QByteArray> idOfSecondLine_; // by upper-cased name: the id it joined with
+    int secondLineCount_ = 0;
+    std::function<TLineDelay(QByteArrayView buyer)> delayOf_;
+    std::unique_ptr<TDeferredCalls> delayed_;
+    QHash<int, TDeferredCalls::Time> lineDue_; // when a held line's last frame leaves
     protocol::TVILOSqErLo component_;
 };
 

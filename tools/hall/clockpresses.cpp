@@ -30,7 +30,8 @@ int TAuctionClock::BidderOf(const TConfirmation& confirmation)
     const auto known = bidderOfCluster_.constFind(confirmation.Cluster);
     if (known != bidderOfCluster_.cend())
         return *known;
-    bidders_.append({confirmation.BuyerCode, confirmation.Cluster, nullptr});
+    bidders_.append(
+        {confirmation.BuyerCode, confirmation.BuyerName, confirmation.Cluster, nullptr});
     const int bidder = static_cast<int>(bidders_.size() - 1);
     bidderOfCluster_.insert(confirmation.Cluster, bidder);
     return bidder;
@@ -71,6 +72,22 @@ void TAuctionClock::Confirm(const TConfirmation& confirmation)
         FinishUp();
 }
 
+void TAuctionClock::DropBuyer(const QByteArray& cluster)
+{
+    const auto known = bidderOfCluster_.constFind(cluster);
+    if (known == bidderOfCluster_.cend())
+        return;
+    const auto hisPress = [bidder = *known](const TPress& press) { return press.Bidder == bidder; };
+    if (presses_.removeIf(hisPress) == 0)
+        return;
+    upPreviousHolders_.removeIf(hisPress);
+    PublishPressing();
+    if (phase_ == Phase::Up && Holders().size() <= 1)
+        FinishUp();
+    else if (phase_ == Phase::Window && presses_.isEmpty())
+        RunOn();
+}
+
 void TAuctionClock::AddPress(int bidder, int step, int reactionMs, bool all)
 {
     presses_.append({bidder, step, reactionMs, arrivals_++, true, all});
@@ -80,9 +97,11 @@ void TAuctionClock::AddPress(int bidder, int step, int reactionMs, bool all)
         // the window is open.
         stepTimer_.Disable();
         phase_ = Phase::Window;
+        const int price = StepPrice(step);
+        NameStopStep(price);
         state_.Mode = engine::TKlokStatus::ksStopped;
         state_.Direction = TSpinDirection::sdNone;
-        state_.Price = StepPrice(step);
+        state_.Price = price;
         Publish();
         afterPhase_ = [this] { EndWindow(); };
         StartPhaseTimer(settings_.PressWindowMs);
@@ -131,21 +150,25 @@ QList<TPress> TAuctionClock::Holders() const
     return holders;
 }
 
+// Every buyer holding the key reports so at every step: only a change goes out.
 void TAuctionClock::PublishPressing()
 {
     if (!OnPressing)
         return;
-    int home = 0;
-    int floor = 0;
+    Pressing now{0, 0, {}};
     QByteArrayList codes;
     for (const TPress& press : presses_) {
         if (!press.Holding)
             continue;
         const Bidder& bidder = bidders_[press.Bidder];
-        ++(bidder.Floor ? floor : home);
+        ++(bidder.Floor ? now.Floor : now.Home);
         codes.append(bidder.BuyerCode);
     }
-    OnPressing(home, floor, codes.join('|'));
+    now.Buyers = codes.join('|');
+    if (now == pressing_)
+        return;
+    pressing_ = now;
+    OnPressing(now.Home, now.Floor, now.Buyers);
 }
 
 } // namespace farbidder::hall

@@ -15,6 +15,11 @@ QByteArray TFloorBuyers::CodeOf(int index)
     return QByteArray::number(5001 + index);
 }
 
+QByteArray TFloorBuyers::NameOf(int index)
+{
+    return "SALLE " + QByteArray::number(index + 1);
+}
+
 double TFloorBuyers::Uniform(double low, double high)
 {
     return std::uniform_real_distribution<double>(low, high)(random_);
@@ -36,6 +41,7 @@ QList<TFloorBid> TFloorBuyers::BidsFor(const THallLot& lot)
             continue;
         TFloorBid bid;
         bid.BuyerCode = CodeOf(i);
+        bid.BuyerName = NameOf(i);
         bid.LimitPrice = lot.MinPrice + static_cast<int>(span * worth);
         bid.PressPrice = std::max(lot.MinPrice, bid.LimitPrice - static_cast<int>(span * greed));
         bid.ReactionMs = reaction;

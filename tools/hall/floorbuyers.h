@@ -15,6 +15,7 @@ struct TFloorBid {
     int PressPrice = 0;
     int LimitPrice = 0;
     int ReactionMs = 0;
+    QByteArray BuyerName;
 };
 
 // The floor's bids for the lot about to go on the clock.
@@ -28,12 +29,14 @@ struct TFloorSettings {
 
 // Simulated buyers on the floor: each draws, per lot, whether he bids and the price he thinks
 // the lot is worth, somewhere between the minimum and the starting price, so auctions run to
-// their end without anybody at a screen. Codes are "5001", "5002", ...
+// their end without anybody at a screen. Codes are "5001", "5002", ..., short names "SALLE 1",
+// "SALLE 2", ...
 class TFloorBuyers {
 public:
     explicit TFloorBuyers(const TFloorSettings& settings);
     QList<TFloorBid> BidsFor(const THallLot& lot);
     static QByteArray CodeOf(int index);
+    static QByteArray NameOf(int index);
 
 private:
     double Uniform(double low, double high);

@@ -1,6 +1,6 @@
 #include "hall.h"
 
-#include "admincommands.h"
+#include "adminserver.h"
 #include "catalogue.h"
 #include "dataserver/dataserver.h"
 #include "dataserver/datastore.h"
@@ -37,6 +37,21 @@ THall::THall(THallConfig config, THallEnvironment environment)
         const TAuctionClock* clock = Clock(number);
         return clock && !clock->IsClosed();
     };
+    central_->OnMayNotBuy = [this](const QByteArray& buyer, int number) {
+        for (ClockPlace& place : clocks_) {
+            if (number == 0 || place.Clock->Settings().Clock == number)
+                place.Clock->DropBuyer(buyer);
+        }
+    };
+    central_->UseFaults(faults_, environment_.Ticks);
+    DelayLines(central_->Server());
+}
+
+// Frames to a buyer leave to the millisecond as late as his line's fault says.
+void THall::DelayLines(TBuyerServer& server)
+{
+    server.DelayLines(environment_.StepTimers, environment_.Ticks,
+                      [this](QByteArrayView buyer) { return faults_.LineDelay.Of(buyer); });
 }
 
 THall::~THall()
@@ -125,8 +140,26 @@ bool THall::Open(QString& error)
         return ListenFailed("list pages", config_.Lists.Address, config_.Lists.Port,
                             lists_->ErrorString(), error);
     log_.Write("hall", u"list pages at %1"_s.arg(config_.ListBaseUrl()));
+    if (!OpenAdmin(error))
+        return false;
     for (ClockPlace& place : clocks_)
         place.Clock->Start();
+    for (const QString& command : config_.Commands)
+        Execute(command);
+    return true;
+}
+
+bool THall::OpenAdmin(QString& error)
+{
+    if (config_.Admin.Port == 0)
+        return true;
+    admin_ = std::make_unique<TAdminServer>([this](const QString& line) { return Execute(line); });
+    if (!admin_->Listen(QHostAddress(config_.Admin.Address),
+                        static_cast<quint16>(config_.Admin.Port)))
+        return ListenFailed("admin interface", config_.Admin.Address, config_.Admin.Port,
+                            admin_->ErrorString(), error);
+    log_.Write("hall",
+               u"admin commands on %1:%2"_s.arg(config_.Admin.Address).arg(config_.Admin.Port));
     return true;
 }
 
@@ -146,6 +179,7 @@ void THall::AddClock(const TGatewayConfig& config, QList<THallLot> lots)
         [&bidders](const THallLot& lot) { return bidders.BidsFor(lot); }, environment_.Timers,
         environment_.StepTimers, environment_.Ticks);
     place.Gateway = std::make_unique<THallGateway>(config, *place.Clock, log_);
+    DelayLines(place.Gateway->Server());
     TAuctionClock& clock = *place.Clock;
     THallGateway& gateway = *place.Gateway;
     gateway.BuyerOf = [this](QByteArrayView buyer) { return central_->LoggedInBuyer(buyer); };
@@ -195,6 +229,7 @@ void THall::AddClock(const TGatewayConfig& config, QList<THallLot> lots)
 
 void THall::Stop()
 {
+    admin_.reset();
     if (lists_)
         lists_->Close();
     for (ClockPlace& place : clocks_) {
@@ -208,123 +243,6 @@ void THall::Stop()
     pages_.reset();
     dataServer_.reset();
     store_.reset();
-}
-
-int THall::SendToBuyers(const QByteArray& target,
-                        const std::function<void(const QByteArray&)>& send)
-{
-    const QByteArrayList buyers = central_->Targets(target);
-    for (const QByteArray& buyer : buyers)
-        send(buyer);
-    return static_cast<int>(buyers.size());
-}
-
-QString THall::Execute(const QString& line)
-{
-    QString error;
-    const std::optional<TAdminCommand> parsed = ParseAdminCommand(line, error);
-    if (!parsed)
-        return error;
-    const TAdminCommand& command = *parsed;
-    const QByteArray& name = command.Name;
-    const QList<int>& n = command.Numbers;
-    protocol::TVILOSqErLo& c = central_->Component();
-    const QByteArray centralAddress = config_.Central.Address.toLatin1();
-    int sent = -1;
-    if (name == "help")
-        return AdminHelp();
-    if (name == "status")
-        return Status();
-    if (name == "quit") {
-        if (OnQuit)
-            OnQuit();
-        return u"stopping"_s;
-    }
-    if (name == "close") {
-        TAuctionClock* clock = Clock(n[0]);
-        if (!clock)
-            return u"no clock %1"_s.arg(n[0]);
-        clock->Close();
-        return u"clock %1 closed"_s.arg(n[0]);
-    }
-    if (name == "block" || name == "clockmessage") {
-        THallGateway* gateway = Gateway(n[0]);
-        if (!gateway)
-            return u"no clock %1"_s.arg(n[0]);
-        if (name == "block")
-            gateway->SetBlock(command.Buyer, n[1]);
-        else
-            gateway->SendGeneralMessage(command.Buyer, command.Text, 0, n[1]);
-        return u"sent by gateway %1"_s.arg(n[0]);
-    }
-    if (name == "drop") {
-        const bool all = command.Buyer == "ALL";
-        QByteArrayList lines = all ? central_->Server().Joined() : QByteArrayList{command.Buyer};
-        for (ClockPlace& place : clocks_)
-            lines += all ? place.Gateway->Server().Joined() : QByteArrayList{};
-        for (const QByteArray& buyer : lines) {
-            central_->Drop(buyer);
-            for (ClockPlace& place : clocks_)
-                place.Gateway->Server().Drop(buyer);
-        }
-        return u"lines cut"_s;
-    }
-    if (name == "gotozero")
-        sent =
-            SendToBuyers(command.Buyer, [&](const QByteArray& b) { c.SendGotoClockZero(b, n[0]); });
-    else if (name == "logoff")
-        sent =
-            SendToBuyers(command.Buyer, [&](const QByteArray& b) { c.SendLogOffFarbidder(b, b); });
-    else if (name == "outofsync")
-        sent = SendToBuyers(command.Buyer, [&](const QByteArray& b) { c.SendOutOfSync(b); });
-    else if (name == "relogin")
-        sent = SendToBuyers(command.Buyer, [&](const QByteArray& b) {
-            c.SendZephLoginRequest(b, centralAddress, centralAddress);
-        });
-    else if (name == "pause")
-        sent = SendToBuyers(
-            command.Buyer, [&](const QByteArray& b) { c.SendPauseMessage(b, n[0], command.Text); });
-    else if (name == "message")
-        sent = SendToBuyers(command.Buyer, [&](const QByteArray& b) {
-            c.SendGeneralMessage(b, command.Text, n[0], n[1]);
-        });
-    else if (name == "credit")
-        sent = SendToBuyers(command.Buyer, [&](const QByteArray& b) {
-            const THallBuyer* buyer = central_->LoggedInBuyer(b);
-            c.SendCreditLimit(b, n[0], buyer ? buyer->BuyCode : QByteArray(), n[1] != 0, n[2]);
-        });
-    else if (name == "allow")
-        sent = SendToBuyers(command.Buyer, [&](const QByteArray& b) {
-            central_->SendBuyerData(b, n[0], n[1] != 0);
-        });
-    log_.Write("admin", line.trimmed());
-    return sent == 0 ? u"no logged-in buyer %1"_s.arg(QString::fromLatin1(command.Buyer))
-                     : u"sent to %1 buyer(s)"_s.arg(sent);
-}
-
-QString THall::Status()
-{
-    QString text;
-    for (ClockPlace& place : clocks_) {
-        const TAuctionClock& clock = *place.Clock;
-        int done = 0;
-        for (const THallLot& lot : clock.Lots())
-            done += lot.Outcome == TLotOutcome::Sold || lot.Outcome == TLotOutcome::Withdrawn;
-        const THallLot* lot = clock.CurrentLot();
-        text += u"clock %1: %2, %3 of %4 lots done, price %5, buyers on the line: %6\n"_s
-                    .arg(clock.Settings().Clock)
-                    .arg(clock.IsClosed()
-                             ? u"closed"_s
-                             : u"lot "_s + QString::fromLatin1(lot ? lot->LotNumber : QByteArray()))
-                    .arg(done)
-                    .arg(clock.Lots().size())
-                    .arg(clock.State().Price)
-                    .arg(QString::fromLatin1(place.Gateway->Server().Joined().join(' ')));
-    }
-    for (const QByteArray& buyer : central_->LoggedIn())
-        text += u"logged in: %1 on clock %2\n"_s.arg(QString::fromLatin1(buyer))
-                    .arg(central_->ClockOf(buyer));
-    return text;
 }
 
 } // namespace farbidder::hall

@@ -3,6 +3,7 @@
 #include "eventlog.h"
 #include "hallcentral.h"
 #include "hallconfig.h"
+#include "hallfaults.h"
 #include "hallgateway.h"
 #include "httpserver.h"
 #include "listpages.h"
@@ -12,8 +13,10 @@
 
 namespace farbidder::hall {
 
+class TAdminServer;
 class TDataServer;
 class TDataStore;
+struct TAdminCommand;
 
 struct THallEnvironment {
     support::TimerFactory Timers;
@@ -27,7 +30,8 @@ struct THallEnvironment {
 
 // The whole auction hall on one machine: the central system, a gateway engine per clock with
 // its auction clock and floor buyers, the data server and the list pages, with the admin
-// console's commands. Tests build one in-process with their own configuration and timers.
+// console's commands (also over TCP when the configuration asks) and the faults they set.
+// Tests build one in-process with their own configuration and timers.
 class THall {
 public:
     explicit THall(THallConfig config, THallEnvironment environment = THallEnvironment::System());
@@ -40,7 +44,8 @@ public:
     bool Start(QString& error);
     void Stop();
 
-    // Runs one admin command and returns what it did, or why not.
+    // Runs one admin command and returns what it did, or why not; every command reaches the
+    // event log.
     QString Execute(const QString& line);
     // The "quit" command.
     std::function<void()> OnQuit;
@@ -50,6 +55,7 @@ public:
     THallCentral& Central() { return *central_; }
     TAuctionClock* Clock(int number);
     THallGateway* Gateway(int number);
+    const THallFaults& Faults() const { return faults_; }
 
 private:
     struct ClockPlace {
@@ -59,9 +65,22 @@ private:
     };
 
     bool Open(QString& error);
+    bool OpenAdmin(QString& error);
+    void DelayLines(TBuyerServer& server);
     void AddClock(const TGatewayConfig& gateway, QList<THallLot> lots);
+    QString Run(const TAdminCommand& command);
     QString Status();
-    int SendToBuyers(const QByteArray& target, const std::function<void(const QByteArray&)>& send);
+    QString SendToBuyers(const QByteArray& target,
+                         const std::function<void(const QByteArray&)>& send);
+    QString Reopen(int clock);
+    QString RepeatClockInformation(const TAdminCommand& command);
+    QString ChangeSettings(const TAdminCommand& command);
+    QString SetFault(const TAdminCommand& command);
+    QString SetGatewayFault(int clock, const QByteArray& fault);
+    QString DescribeFaults();
+    QString ClearFaults();
+    QString Drop(const QByteArray& target);
+    TGatewayConfig* GatewayConfig(int clock);
 
     THallConfig config_;
     THallEnvironment environment_;
@@ -72,6 +91,8 @@ private:
     std::vector<ClockPlace> clocks_;
     std::unique_ptr<TListPages> pages_;
     std::unique_ptr<THttpServer> lists_;
+    THallFaults faults_;
+    std::unique_ptr<TAdminServer> admin_;
 };
 
 } // namespace farbidder::hall

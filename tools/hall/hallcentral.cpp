@@ -1,5 +1,7 @@
 #include "hallcentral.h"
 
+#include "clockannouncement.h"
+
 #include <algorithm>
 
 namespace farbidder::hall {
@@ -8,13 +10,45 @@ using namespace Qt::StringLiterals;
 using protocol::TClockApplicationType;
 
 namespace {
+
 constexpr std::chrono::milliseconds kSweepInterval(1000);
+
+constexpr const char* kResults[] = {"",
+                                    "accepted",
+                                    "accepted, no clock open",
+                                    "refused: already logged in",
+                                    "refused: unknown buyer",
+                                    "refused: wrong password",
+                                    "refused: log-in disabled"};
+
+// The network id a join frame ("_UCI") names, or nothing for any other frame.
+std::optional<QByteArray> JoiningBuyer(QByteArrayView frame)
+{
+    static constexpr QByteArrayView kJoin("\x01_UCI\x02");
+    if (!frame.startsWith(kJoin))
+        return std::nullopt;
+    QByteArrayView body = frame.sliced(kJoin.size());
+    for (const char end : {'\x03', ';'}) {
+        if (const qsizetype at = body.indexOf(end); at >= 0)
+            body = body.first(at);
+    }
+    return body.toByteArray();
+}
+
+// Every part of the clock's lot beyond what the screens show: boxes left, kg a box, boxes,
+// sale method, and twelve stacks the hall does not have.
+template <typename Send> void SendLotInformation(const THallLot& lot, Send&& send)
+{
+    const int boxContent = static_cast<int>(lot.WeightKg / std::max(1, lot.Boxes) + 0.5);
+    send(lot.Boxes, boxContent, lot.Boxes, lot.SalesType, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
 } // namespace
 
 THallCentral::THallCentral(const THallConfig& config, TEventLog& log, support::TimerFactory timers)
     : config_(config), log_(log),
       server_("central", config.Central.NetworkId, TClockApplicationType::VEngine, log),
-      sweep_(timers())
+      multicast_(config.Central, log), timers_(std::move(timers)), sweep_(timers_())
 {
     // Buyers off the hall's multicast get the administrative messages over their line.
     server_.RouteToBuyers("AdminMessages");
@@ -45,18 +79,29 @@ THallCentral::THallCentral(const THallConfig& config, TEventLog& log, support::T
         }
     };
     c.OnCheckAlive = [this](const QByteArray& sender, const QByteArray&, const QByteArray& id) {
-        Component().SendCheckAliveAnswer(sender, id);
+        CheckAlive(sender, id);
     };
     sweep_->OnTimeout = [this] { SweepLostLines(); };
     server_.KeepsFirstLine = [this](const QByteArray& buyer) { return IsLoggedIn(buyer); };
+    server_.Ignores = [this](QByteArrayView frame) { return IgnoresJoin(frame); };
 }
 
 THallCentral::~THallCentral() = default;
+
+void THallCentral::UseFaults(const THallFaults& faults, support::SteadyClock clock)
+{
+    faults_ = &faults;
+    lateAnswers_ = std::make_unique<TDeferredCalls>(timers_, std::move(clock));
+}
 
 bool THallCentral::Open(QString& error)
 {
     if (!server_.Listen(config_.Central.Address, config_.Central.Port, error))
         return false;
+    // The buyers' lines carry everything a client needs: the hall runs on without multicast.
+    QString why;
+    if (!multicast_.Open(why))
+        log_.Write("central", why);
     sweep_->Start(kSweepInterval);
     return true;
 }
@@ -64,6 +109,9 @@ bool THallCentral::Open(QString& error)
 void THallCentral::Close()
 {
     sweep_->Stop();
+    if (lateAnswers_)
+        lateAnswers_->Clear();
+    multicast_.Close();
     server_.Close();
     sessions_.clear();
 }
@@ -80,45 +128,70 @@ const THallCentral::Session* THallCentral::SessionOf(QByteArrayView buyer) const
     return it == sessions_.constEnd() ? nullptr : &*it;
 }
 
+bool THallCentral::IgnoresJoin(QByteArrayView frame)
+{
+    if (!faults_ || faults_->JoinUnanswered.All().isEmpty())
+        return false;
+    const std::optional<QByteArray> buyer = JoiningBuyer(frame);
+    if (!buyer || !faults_->JoinUnanswered.Of(*buyer))
+        return false;
+    log_.Write("central", u"join of %1 left unanswered (fault)"_s.arg(QString::fromLatin1(*buyer)));
+    return true;
+}
+
 void THallCentral::Login(const QByteArray& sender, const QByteArray& clusterId,
                          const QByteArray& password, int version)
 {
-    const THallBuyer* buyer = config_.BuyerByNetworkId(clusterId);
-    LoginResult result = Accepted;
-    // A buyer logs in under the id he joined with: nobody logs in for somebody else.
-    if (!buyer || clusterId.compare(sender, Qt::CaseInsensitive) != 0)
-        result = UnknownBuyer;
-    else if (buyer->Password.compare(password, Qt::CaseInsensitive) != 0)
-        result = WrongPassword;
-    else if (!buyer->LoginEnabled)
-        result = Refused;
-    else if (SessionOf(sender))
-        result = AlreadyLoggedIn;
-    else if (std::none_of(config_.Gateways.begin(), config_.Gateways.end(),
-                          [this](const TGatewayConfig& g) {
-                              return IsClockOpen && IsClockOpen(g.Clock.Clock);
-                          }))
-        result = AcceptedNoClock;
+    const int delay = faults_ ? faults_->LoginDelay.Of(server_.IdOf(sender)) : 0;
+    if (delay == THallFaults::NeverAnswered) {
+        log_.Write("central",
+                   u"log-in of %1 never answered (fault)"_s.arg(QString::fromLatin1(clusterId)));
+        return;
+    }
+    if (delay <= 0) {
+        AnswerLogin(sender, clusterId, password, version);
+        return;
+    }
+    log_.Write("central",
+               u"log-in of %1 answered %2 ms late (fault)"_s.arg(QString::fromLatin1(clusterId))
+                   .arg(delay));
+    lateAnswers_->At(lateAnswers_->Now() + std::chrono::milliseconds(delay),
+                     [this, sender, clusterId, password, version] {
+                         if (server_.IsJoined(sender))
+                             AnswerLogin(sender, clusterId, password, version);
+                     });
+}
 
-    static constexpr const char* kResults[] = {"",
-                                               "accepted",
-                                               "accepted, no clock open",
-                                               "refused: already logged in",
-                                               "refused: unknown buyer",
-                                               "refused: wrong password",
-                                               "refused: log-in disabled"};
+THallCentral::LoginResult THallCentral::Check(const QByteArray& joinedAs, const THallBuyer* buyer,
+                                              const QByteArray& clusterId,
+                                              const QByteArray& password) const
+{
+    // A buyer logs in under the id he joined with: nobody logs in for somebody else.
+    if (!buyer || clusterId.compare(joinedAs, Qt::CaseInsensitive) != 0)
+        return UnknownBuyer;
+    if (buyer->Password.compare(password, Qt::CaseInsensitive) != 0)
+        return WrongPassword;
+    if (!buyer->LoginEnabled)
+        return Refused;
+    if (SessionOf(joinedAs))
+        return AlreadyLoggedIn;
+    const bool anyOpen = std::any_of(
+        config_.Gateways.begin(), config_.Gateways.end(),
+        [this](const TGatewayConfig& g) { return IsClockOpen && IsClockOpen(g.Clock.Clock); });
+    return anyOpen ? Accepted : AcceptedNoClock;
+}
+
+void THallCentral::AnswerLogin(const QByteArray& sender, const QByteArray& clusterId,
+                               const QByteArray& password, int version)
+{
+    // A second line of a logged-in buyer has a name of its own and is refused as his.
+    const QByteArray joinedAs = server_.IdOf(sender);
+    const THallBuyer* buyer = config_.BuyerByNetworkId(clusterId);
+    const LoginResult result = Check(joinedAs, buyer, clusterId, password);
     log_.Write("central", u"log-in of %1 (version %2) %3"_s.arg(QString::fromLatin1(clusterId))
                               .arg(version)
                               .arg(QString::fromLatin1(kResults[result])));
-
-    const QByteArray dataServer = QByteArray::number(config_.DataServer.Port)
-                                      .prepend(config_.DataServer.Address.toLatin1() + ':');
-    const TDataServerConfig& data = config_.DataServer;
-    Component().SendLoginResponseFarbidder(
-        sender, result, {}, {}, {}, config_.Central.CurrentVersion, config_.Central.WorkVersion,
-        data.PublicAddress.isEmpty() ? dataServer : data.PublicAddress,
-        data.PrivateAddress.isEmpty() ? dataServer : data.PrivateAddress,
-        config_.Central.UrlNewVersion, {}, {}, {});
+    SendLoginResponse(sender, result, buyer);
     if (result != Accepted && result != AcceptedNoClock)
         return;
 
@@ -133,29 +206,90 @@ void THallCentral::Login(const QByteArray& sender, const QByteArray& clusterId,
     }
 }
 
+void THallCentral::SendLoginResponse(const QByteArray& sender, LoginResult result,
+                                     const THallBuyer* buyer)
+{
+    const TCentralConfig& central = config_.Central;
+    Versions versions{central.CurrentVersion, central.WorkVersion};
+    if (buyer && buyer->CurrentVersion >= 0)
+        versions.Current = buyer->CurrentVersion;
+    if (buyer && buyer->WorkVersion >= 0)
+        versions.Work = buyer->WorkVersion;
+    versions = versions_.Of(server_.IdOf(sender)).value_or(versions);
+
+    const QByteArray dataServer = QByteArray::number(config_.DataServer.Port)
+                                      .prepend(config_.DataServer.Address.toLatin1() + ':');
+    const TDataServerConfig& data = config_.DataServer;
+    const bool multicast = multicast_.IsOpen();
+    Component().SendLoginResponseFarbidder(
+        sender, result, {}, multicast ? QByteArray::number(central.MulticastPort) : QByteArray(),
+        multicast ? central.MulticastGroup : QByteArray(), versions.Current, versions.Work,
+        data.PublicAddress.isEmpty() ? dataServer : data.PublicAddress,
+        data.PrivateAddress.isEmpty() ? dataServer : data.PrivateAddress, central.UrlNewVersion, {},
+        {}, {});
+}
+
+void THallCentral::CheckAlive(const QByteArray& sender, const QByteArray& id)
+{
+    const QByteArray buyer = server_.IdOf(sender);
+    if (faults_ && faults_->CheckAliveUnanswered.Of(buyer))
+        return;
+    // A line that is not logged in would otherwise look alive while nothing else answers it.
+    if (!SessionOf(sender)) {
+        log_.Write("central",
+                   u"check-alive of %1, who is not logged in: told he is logged off"_s.arg(
+                       QString::fromLatin1(sender)));
+        Component().SendLogOffFarbidder(sender, buyer);
+        return;
+    }
+    Component().SendCheckAliveAnswer(sender, id);
+}
+
+// The buyer data first: a client that follows the clock of the first clock information already
+// holds its buyer id then.
 void THallCentral::SendClock(const QByteArray& buyer, const TGatewayConfig& gateway)
 {
     const Session* session = SessionOf(buyer);
     if (!session)
         return;
     const int clock = gateway.Clock.Clock;
-    const QByteArray address = gateway.Address.toLatin1();
     protocol::TVILOSqErLo& c = Component();
-    c.SendClockInfoUnicast(buyer, clock, gateway.AuctionName, gateway.AuctionShortName, true,
-                           address, address, false, gateway.NetworkId, {});
-    c.SendClockSettingsUnicast(buyer, clock, gateway.Clock.UpSpeedMs, gateway.Clock.DownSpeedMs,
-                               gateway.SetBackSteps, gateway.GoodConnection,
-                               gateway.AverageConnection, gateway.PoorConnection,
-                               gateway.MaxInputTime);
     c.SendClockBuyerData(buyer, session->LoginId, clock, session->Buyer->BuyCode,
                          session->Allowed.value(clock, true), session->Buyer->NameShort);
+    SendClockInformation(gateway,
+                         [&](auto&&... parts) { c.SendClockInfoUnicast(buyer, parts...); });
+    SendClockSettings(gateway,
+                      [&](auto&&... parts) { c.SendClockSettingsUnicast(buyer, parts...); });
+}
+
+int THallCentral::AnnounceClock(const TGatewayConfig& gateway, const QByteArray& target)
+{
+    const QByteArrayList buyers = Targets(target);
+    for (const QByteArray& buyer : buyers)
+        SendClock(buyer, gateway);
+    if (target.compare("ALL", Qt::CaseInsensitive) == 0) {
+        multicast_.SendClockInformation(gateway);
+        multicast_.SendClockSettings(gateway);
+    }
+    return static_cast<int>(buyers.size());
+}
+
+void THallCentral::AnnounceSettings(const TGatewayConfig& gateway)
+{
+    protocol::TVILOSqErLo& c = Component();
+    for (const QByteArray& buyer : LoggedIn())
+        SendClockSettings(gateway,
+                          [&](auto&&... parts) { c.SendClockSettingsUnicast(buyer, parts...); });
+    multicast_.SendClockSettings(gateway);
 }
 
 void THallCentral::Logout(const QByteArray& sender, const char* why)
 {
-    if (sessions_.remove(sender.toUpper()))
-        log_.Write("central",
-                   u"%1 %2"_s.arg(QString::fromLatin1(sender), QString::fromLatin1(why)));
+    if (!sessions_.remove(sender.toUpper()))
+        return;
+    log_.Write("central", u"%1 %2"_s.arg(QString::fromLatin1(sender), QString::fromLatin1(why)));
+    if (OnMayNotBuy)
+        OnMayNotBuy(sender, 0);
 }
 
 void THallCentral::SweepLostLines()
@@ -210,7 +344,7 @@ void THallCentral::AnnounceSale(int clock, const THallLot& lot)
 {
     for (const Session& session : sessions_) {
         if (session.Clock == clock)
-            Component().SendBuyerAgreement(session.Id, clock, lot.SoldPrice, lot.BuyerCode, 0,
+            Component().SendBuyerAgreement(session.Id, clock, lot.SoldPrice, lot.BuyerText(), 0,
                                            lot.BuyerCluster);
     }
 }
@@ -219,8 +353,14 @@ void THallCentral::AnnounceOffer(int clock, const THallLot& lot)
 {
     const int weight = static_cast<int>(lot.WeightKg + 0.5);
     const int productCode = lot.Field(16).toInt();
-    for (const QByteArray& buyer : LoggedIn())
-        Component().SendActualOffer(buyer, clock, lot.Field(5), lot.Field(9), weight, productCode);
+    protocol::TVILOSqErLo& c = Component();
+    for (const QByteArray& buyer : LoggedIn()) {
+        c.SendActualOffer(buyer, clock, lot.Field(5), lot.Field(9), weight, productCode);
+        if (ClockOf(buyer) == clock)
+            SendLotInformation(lot, [&](auto&&... parts) {
+                c.SendAdditionalCurrentLotInformation(buyer, clock, parts...);
+            });
+    }
 }
 
 void THallCentral::AnnounceClosed(int clock, int endingTime)
@@ -237,6 +377,13 @@ void THallCentral::SendBuyerData(const QByteArray& buyer, int clock, bool allowe
     session->Allowed[clock] = allowed;
     Component().SendClockBuyerData(session->Id, session->LoginId, clock, session->Buyer->BuyCode,
                                    allowed, session->Buyer->NameShort);
+    if (!allowed && OnMayNotBuy)
+        OnMayNotBuy(session->Id, clock);
+}
+
+void THallCentral::SetVersions(const QByteArray& buyer, int current, int work)
+{
+    versions_.Set(buyer, Versions{current, work});
 }
 
 void THallCentral::Drop(const QByteArray& buyer)

@@ -1,8 +1,10 @@
 #include "hallconfig.h"
 
+#include "admincommands.h"
 #include "jsonfields.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QSet>
 
@@ -14,6 +16,7 @@ namespace {
 
 constexpr int kMaxMs = 600000;
 constexpr int kMaxPort = 65535;
+constexpr int kMaxVersion = 99999999;
 
 TGatewayConfig DefaultGateway(int clock)
 {
@@ -43,9 +46,12 @@ void ReadCentral(TJsonFields fields, TCentralConfig& central)
     fields.Bytes("networkId", central.NetworkId);
     fields.Text("address", central.Address);
     fields.Whole("port", central.Port, 1, kMaxPort);
-    fields.Whole("currentVersion", central.CurrentVersion, 0, 99999999);
-    fields.Whole("workVersion", central.WorkVersion, 0, 99999999);
+    fields.Whole("currentVersion", central.CurrentVersion, 0, kMaxVersion);
+    fields.Whole("workVersion", central.WorkVersion, 0, kMaxVersion);
     fields.Bytes("urlNewVersion", central.UrlNewVersion);
+    fields.Bytes("multicastGroup", central.MulticastGroup);
+    fields.Whole("multicastPort", central.MulticastPort, 1, kMaxPort);
+    fields.Text("multicastInterface", central.MulticastInterface);
     fields.Finish();
 }
 
@@ -57,6 +63,9 @@ void ReadGateway(TJsonFields fields, TGatewayConfig& gateway)
     fields.Whole("port", gateway.Port, 1, kMaxPort);
     fields.Bytes("auctionName", gateway.AuctionName);
     fields.Bytes("auctionShortName", gateway.AuctionShortName);
+    fields.Bytes("saleCode", gateway.SaleCode);
+    fields.Bytes("publicAddress", gateway.PublicAddress);
+    fields.Bytes("privateAddress", gateway.PrivateAddress);
     fields.Bytes("auctionCode", clock.AuctionCode);
     fields.Whole("currency", clock.Currency, 0, 999);
     fields.Whole("buyerDisplayType", clock.BuyerDisplayType, 0, 9);
@@ -92,6 +101,8 @@ void ReadBuyer(TJsonFields fields, THallBuyer& buyer, QString& error)
     fields.Flag("limitActive", buyer.LimitActive);
     fields.Flag("limitOnSpecies", buyer.LimitOnSpecies);
     fields.Number("freeCredit", buyer.FreeCredit, -1e12, 1e12);
+    fields.Whole("currentVersion", buyer.CurrentVersion, -1, kMaxVersion);
+    fields.Whole("workVersion", buyer.WorkVersion, -1, kMaxVersion);
     if (fields.Finish() && (buyer.NetworkId.isEmpty() || buyer.BuyCode.isEmpty()))
         error = fields.Place() + u": 'networkId' and 'buyCode' are required"_s;
 }
@@ -112,6 +123,29 @@ void ReadLists(TJsonFields fields, TListsConfig& lists)
     fields.Whole("port", lists.Port, 1, kMaxPort);
     fields.Text("path", lists.Path);
     fields.Finish();
+}
+
+void ReadAdmin(TJsonFields fields, TAdminConfig& admin)
+{
+    fields.Text("address", admin.Address);
+    fields.Whole("port", admin.Port, 0, kMaxPort);
+    fields.Finish();
+}
+
+// Each a text that is an admin command, so a mistake shows before the hall starts.
+void ReadCommands(const QJsonArray& list, const QString& origin, QStringList& commands,
+                  QString& error)
+{
+    for (qsizetype i = 0; i < list.size() && error.isEmpty(); ++i) {
+        const QString place = u"%1: commands[%2]"_s.arg(origin).arg(i);
+        QString problem;
+        if (!list[i].isString())
+            error = place + u": must be a text"_s;
+        else if (!ParseAdminCommand(list[i].toString(), problem))
+            error = place + u": "_s + problem;
+        else
+            commands.append(list[i].toString());
+    }
 }
 
 void ReadFloor(TJsonFields fields, TFloorSettings& floor)
@@ -188,8 +222,10 @@ bool ReadHallConfig(QByteArrayView json, const QString& origin, THallConfig& con
     ReadLists(TJsonFields(top.Object("lists"), origin + u": lists"_s, error), config.Lists);
     ReadFloor(TJsonFields(top.Object("floorBuyers"), origin + u": floorBuyers"_s, error),
               config.Floor);
+    ReadAdmin(TJsonFields(top.Object("admin"), origin + u": admin"_s, error), config.Admin);
     top.Text("catalogue", config.Catalogue);
     top.Text("eventLog", config.EventLog);
+    ReadCommands(top.List("commands"), origin, config.Commands, error);
 
     const QJsonArray clocks = top.List("clocks");
     if (!clocks.isEmpty())
@@ -245,6 +281,14 @@ QString CheckHallConfig(const THallConfig& config)
 {
     if (config.Gateways.isEmpty())
         return u"no clocks"_s;
+    // Whoever reaches the admin interface runs the hall: only from this machine.
+    if (config.Admin.Port != 0 && !QHostAddress(config.Admin.Address).isLoopback())
+        return u"the admin interface must listen on a loopback address, not %1"_s.arg(
+            config.Admin.Address);
+    if (!config.Central.MulticastGroup.isEmpty() &&
+        !QHostAddress(QString::fromLatin1(config.Central.MulticastGroup)).isMulticast())
+        return u"%1 is not a multicast group"_s.arg(
+            QString::fromLatin1(config.Central.MulticastGroup));
     QSet<int> clocks;
     QSet<QString> endpoints{u"%1:%2"_s.arg(config.Central.Address).arg(config.Central.Port)};
     for (const TGatewayConfig& gateway : config.Gateways) {

@@ -22,6 +22,9 @@ struct THallBuyer {
     bool LimitActive = false;
     bool LimitOnSpecies = false;
     double FreeCredit = 0.0;
+    // What his log-in response offers (current) or forces (work); -1: the central system's.
+    int CurrentVersion = -1;
+    int WorkVersion = -1;
 };
 
 struct TCentralConfig {
@@ -31,6 +34,11 @@ struct TCentralConfig {
     int CurrentVersion = 0;
     int WorkVersion = 0;
     QByteArray UrlNewVersion;
+    // The clock information and settings go to this group too; empty: no multicast.
+    QByteArray MulticastGroup = QByteArrayLiteral("239.255.85.27");
+    int MulticastPort = 8002;
+    // The interface's address; the default keeps the group on the loopback interface.
+    QString MulticastInterface = QStringLiteral("127.0.0.1");
 };
 
 struct TGatewayConfig {
@@ -40,11 +48,25 @@ struct TGatewayConfig {
     int Port = 8528;
     QByteArray AuctionName;
     QByteArray AuctionShortName;
+    QByteArray SaleCode = QByteArrayLiteral("MATIN");
+    // What the clock information gives as the gateway's address for buyers over the internet
+    // and on the hall's LAN; the listening address when empty.
+    QByteArray PublicAddress;
+    QByteArray PrivateAddress;
     int SetBackSteps = 10;
     int GoodConnection = 150;
     int AverageConnection = 300;
     int PoorConnection = 600;
     int MaxInputTime = 0;
+
+    QByteArray ClockAddress() const
+    {
+        return PublicAddress.isEmpty() ? Address.toLatin1() : PublicAddress;
+    }
+    QByteArray LanAddress() const
+    {
+        return PrivateAddress.isEmpty() ? Address.toLatin1() : PrivateAddress;
+    }
 };
 
 struct TDataServerConfig {
@@ -62,6 +84,12 @@ struct TListsConfig {
     QString Path = QStringLiteral("/lists/list.asp");
 };
 
+// The scriptable admin interface: admin commands over TCP, one line each way.
+struct TAdminConfig {
+    QString Address = QStringLiteral("127.0.0.1");
+    int Port = 0; // 0: none
+};
+
 struct THallConfig {
     TCentralConfig Central;
     QList<TGatewayConfig> Gateways;
@@ -71,6 +99,9 @@ struct THallConfig {
     QString Catalogue; // empty: the built-in catalogue
     TFloorSettings Floor;
     QString EventLog; // a file that gets the event log besides the standard output
+    TAdminConfig Admin;
+    // Admin commands run in order once the hall has started (faults set up front).
+    QStringList Commands;
 
     // The base address of the list pages, as the data server hands it to buyers.
     QString ListBaseUrl() const;

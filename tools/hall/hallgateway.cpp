@@ -63,9 +63,9 @@ THallGateway::THallGateway(const TGatewayConfig& config, TAuctionClock& clock, T
                   const QByteArray&, int) { Receive(sender, values, trigger); });
     server_.RouteToBuyers(engine::OmhoogDraaiGroupName);
     c.OnLineCheck = [this](const QByteArray& sender, const QByteArray&, const QByteArray& cluster,
-                           const QByteArray& buyer, int lastTime) {
-        server_.Component().SendLineCheckAnswer(sender, cluster, buyer, lastTime);
-    };
+                           const QByteArray& buyer,
+                           int lastTime) { AnswerLineCheck(sender, cluster, buyer, lastTime); };
+    server_.Ignores = [this](QByteArrayView) { return mode_ == TMode::Silent; };
     server_.OnJoined = [this](const QByteArray& buyer) {
         if (!BuyerOf || !BuyerOf(buyer))
             log_.Write(name_.constData(), u"%1 is not logged in at the central system"_s.arg(
@@ -83,6 +83,36 @@ bool THallGateway::Open(QString& error)
 void THallGateway::Close()
 {
     server_.Close();
+}
+
+bool THallGateway::SetMode(TMode mode, QString& error)
+{
+    if (mode == mode_)
+        return true;
+    if (mode_ == TMode::Refusing && !Open(error))
+        return false;
+    if (mode == TMode::Refusing)
+        Close();
+    mode_ = mode;
+    static constexpr const char* kModes[] = {"works again", "refuses connections (fault)",
+                                             "is silent (fault)"};
+    log_.Write(name_.constData(), QString::fromLatin1(kModes[static_cast<int>(mode)]));
+    return true;
+}
+
+void THallGateway::DropLines()
+{
+    server_.DropAll();
+}
+
+// A buyer who is not logged in gets no answer: his line must not look good while his lot
+// requests are refused.
+void THallGateway::AnswerLineCheck(const QByteArray& sender, const QByteArray& cluster,
+                                   const QByteArray& buyer, int lastTime)
+{
+    if (mode_ == TMode::Silent || !BuyerOf || !BuyerOf(sender))
+        return;
+    server_.Component().SendLineCheckAnswer(sender, cluster, buyer, lastTime);
 }
 
 void THallGateway::Receive(const QByteArray& sender, messaging::TQMXMessagePartsCollection& values,
@@ -113,9 +143,12 @@ void THallGateway::Confirm(const QByteArray& sender,
             log_.Write(name_.constData(),
                        u"press of %1 refused: %2"_s.arg(QString::fromLatin1(sender),
                                                         QString::fromLatin1(refusal)));
+        // Whatever he held before no longer counts either.
+        clock_.DropBuyer(sender);
         return;
     }
     confirmation.BuyerCode = buyer->BuyCode;
+    confirmation.BuyerName = buyer->NameShort;
     if (confirmation.Initial)
         log_.Write(name_.constData(),
                    u"press of %1 (%2) at %3, %4 ms"_s
@@ -127,6 +160,8 @@ void THallGateway::Confirm(const QByteArray& sender,
 
 void THallGateway::SendGroup(const QByteArray& buyer, const char* trigger, const PartFiller& fill)
 {
+    if (mode_ == TMode::Silent)
+        return;
     engine::TManagerOutlet outlet(server_.Component());
     outlet.Send(*group_, trigger, buyer, [&](messaging::TQMXMessagesCollectionItem& message) {
         parts::PutText(message.messageparts, "SenderID", server_.Component().MasterNetworkId);
@@ -197,15 +232,25 @@ void THallGateway::SetBlock(const QByteArray& target, int mode)
     for (const QByteArray& buyer : Targets(target)) {
         blocks_[buyer.toUpper()] = mode;
         SendBlock(buyer);
+        if (mode != 0)
+            clock_.DropBuyer(buyer);
     }
+}
+
+QByteArray THallGateway::LotText(const THallLot& lot) const
+{
+    QByteArrayList fields = lot.Fields;
+    fields[hallfield::AuctionCode] = config_.Clock.AuctionCode;
+    fields[hallfield::SaleCode] = config_.SaleCode;
+    return fields.join('#') + kLotDataEnd;
 }
 
 void THallGateway::SendLotTo(const QByteArray& buyer)
 {
     const THallLot* lot = clock_.CurrentLot();
-    SendGroup(buyer, trigger::Lot, [lot](auto& values) {
+    SendGroup(buyer, trigger::Lot, [this, lot](auto& values) {
         parts::PutText(values, "LotNumber", lot ? lot->LotNumber : QByteArray());
-        parts::PutText(values, "LotData", lot ? lot->LotData() + kLotDataEnd : QByteArray());
+        parts::PutText(values, "LotData", lot ? LotText(*lot) : QByteArray());
     });
 }
 
@@ -273,7 +318,7 @@ void THallGateway::SendSale(const THallLot& lot)
     SendToAll(trigger::Winnaar, [&lot](auto& values) {
         parts::PutText(values, "LotNumber", lot.LotNumber);
         parts::PutText(values, "Clusterid", lot.BuyerCluster);
-        parts::PutText(values, "Buyer", lot.BuyerCode);
+        parts::PutText(values, "Buyer", lot.BuyerText());
         parts::PutNumber(values, "Prijs", lot.SoldPrice);
         parts::PutNumber(values, "AfnameAantal", lot.Outcome == TLotOutcome::Sold ? lot.Boxes : 0);
     });

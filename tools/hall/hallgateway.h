@@ -11,14 +11,24 @@ namespace farbidder::hall {
 // The gateway engine ("GEngine") of one clock: the off-site buyers following the clock connect
 // to it; it sends them the clock's group "OmhoogDraaiGroup" (statuses, lots, next lots, price
 // brackets, winners, transactions, block statuses, pressing buyers, general messages), answers
-// their lot requests and line checks, and hands their confirmations to the clock.
+// their lot requests and line checks, and hands their confirmations to the clock. A buyer who
+// may not buy drops out of the lot on the clock.
 class THallGateway {
 public:
+    // The gateway's faults on demand: it works, refuses connections (its port closed, its lines
+    // cut), or is silent (its lines stay open, it reads and sends nothing).
+    enum class TMode { Working, Refusing, Silent };
+
     THallGateway(const TGatewayConfig& config, TAuctionClock& clock, TEventLog& log);
     ~THallGateway();
 
+    // Listens on the configured address.
     bool Open(QString& error);
     void Close();
+    bool SetMode(TMode mode, QString& error);
+    TMode Mode() const { return mode_; }
+    // Cuts every line; the buyers may come back.
+    void DropLines();
 
     // The logged-in buyer behind a network id (null when not logged in), and whether he may buy
     // at this clock; set by the hall.
@@ -51,7 +61,10 @@ private:
     void SendLotTo(const QByteArray& buyer);
     void SendNextLotsTo(const QByteArray& buyer);
     void SendStatusTo(const QByteArray& buyer, const engine::TAuctionParameters& state);
+    void AnswerLineCheck(const QByteArray& sender, const QByteArray& cluster,
+                         const QByteArray& buyer, int lastTime);
     int BlockOf(const QByteArray& buyer) const;
+    QByteArray LotText(const THallLot& lot) const;
 
     const TGatewayConfig& config_;
     TAuctionClock& clock_;
@@ -60,6 +73,7 @@ private:
     TBuyerServer server_;
     messaging::TQMXMessageGroupInfo* group_ = nullptr;
     QHash<QByteArray, int> blocks_; // set by the admin, by upper-cased network id
+    TMode mode_ = TMode::Working;
 };
 
 // The two characters that close the lot data of a lot message.

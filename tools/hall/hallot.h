@@ -5,6 +5,9 @@
 
 namespace farbidder::hall {
 
+// The buyer taking a lot withdrawn at its minimum price.
+inline constexpr char kWithdrawnBuyer[] = "MINPRICE";
+
 // Where a lot of the catalogue stands in the sale.
 enum class TLotOutcome { Pending, OnClock, Sold, Withdrawn };
 
@@ -22,6 +25,7 @@ struct THallLot {
 
     TLotOutcome Outcome = TLotOutcome::Pending;
     QByteArray BuyerCode;
+    QByteArray BuyerName;    // the buyer's short name
     QByteArray BuyerCluster; // network id of an off-site buyer; empty for a buyer on the floor
     int SoldPrice = 0;
 
@@ -29,19 +33,30 @@ struct THallLot {
     {
         Outcome = TLotOutcome::Pending;
         BuyerCode.clear();
+        BuyerName.clear();
         BuyerCluster.clear();
         SoldPrice = 0;
     }
     QByteArray Field(qsizetype index) const { return Fields.value(index); }
-    // The fields joined by "#", as the lot data of the lot message carries them (without the
-    // two closing characters).
+    // The fields joined by "#", as the catalogue holds them.
     QByteArray LotData() const { return Fields.join('#'); }
+    // The buyer as the buyers' screens read him: code, "#", short name; a withdrawal names
+    // only its pseudo-buyer.
+    QByteArray BuyerText() const { return BuyerTextOf(BuyerCode, BuyerName); }
+
+    static QByteArray BuyerTextOf(const QByteArray& code, const QByteArray& name)
+    {
+        return code == kWithdrawnBuyer ? code : code + '#' + name;
+    }
 };
 
-// The positions the hall gives to fields that the buyer's screen carries but does not show.
+// Fields 1 and 2 of a catalogue line: the clock and the sale method. The lot text buyers get
+// carries the auction code and the sale code there instead, as a slave clock relays them.
 namespace hallfield {
 constexpr qsizetype Clock = 1;
 constexpr qsizetype SalesType = 2;
+constexpr qsizetype AuctionCode = 1;
+constexpr qsizetype SaleCode = 2;
 } // namespace hallfield
 
 } // namespace farbidder::hall

@@ -1,6 +1,7 @@
 #include "stepidentification.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace farbidder::hall {
 
@@ -67,6 +68,29 @@ std::optional<int> TStepRule::StepsBetween(int from, int to, TSpinDirection dire
         price = next;
     }
     return std::nullopt;
+}
+
+int TStepRule::FinestStep(int low, int high) const
+{
+    int finest = std::min(StepAt(low), StepAt(high));
+    int highestLimit = std::numeric_limits<int>::min();
+    for (const engine::TPriceBracket& bracket : Brackets) {
+        if (!bracket.valid)
+            continue;
+        highestLimit = std::max(highestLimit, bracket.limit);
+        // The step changes only where a bracket ends.
+        if (bracket.limit >= low && bracket.limit < high)
+            finest = std::min({finest, StepAt(bracket.limit), StepAt(bracket.limit + 1)});
+    }
+    return high > highestLimit ? std::max(1, DefaultStep) : finest;
+}
+
+int TStepRule::PriceAfterUp(int from, int steps) const
+{
+    int price = from;
+    for (int i = 0; i < steps; ++i)
+        price = Next(price, TSpinDirection::sdUp, price);
+    return price;
 }
 
 } // namespace farbidder::hall

@@ -31,6 +31,13 @@ struct TStepRule {
     // cannot get there in that direction.
     std::optional<int> StepsBetween(int from, int to, engine::TSpinDirection direction,
                                     int minimum) const;
+    // The step a status names for a run over the prices from `low` to `high`: the finest step
+    // made there, so every price of the run is a whole number of it (the buyers' screens round
+    // the price down to the status's step). Above the last bracket the buyers' clocks step by
+    // the status's step itself, so a run that goes there names the default step.
+    int FinestStep(int low, int high) const;
+    // The highest price an upward run from `from` reaches in `steps` steps.
+    int PriceAfterUp(int from, int steps) const;
 };
 
 } // namespace farbidder::hall
