@@ -63,21 +63,23 @@ namespace {
 
 app::TKlokEnvironment RigEnvironment(FakeTimers& timers,
                                      const std::chrono::steady_clock::time_point& now,
-                                     const QString& logs, const QByteArray& address)
+                                     const QString& logs, const QByteArray& address,
+                                     const QStringList& arguments)
 {
     app::TKlokEnvironment environment = app::TKlokEnvironment::System();
     environment.Timers = timers.Factory();
     environment.Ticks = [&now] { return now; };
     environment.Engine.LogDirectory = logs;
-    environment.Engine.Arguments.clear();
+    environment.Engine.Arguments = arguments;
     environment.NetworkInterface = address;
     return environment;
 }
 
 } // namespace
 
-KlokRig::KlokRig(const QByteArray& address)
-    : klok(asta, RigEnvironment(timers, now, logs.path(), address)), screen(klok.Context())
+KlokRig::KlokRig(const QByteArray& address, const QStringList& arguments)
+    : klok(asta, RigEnvironment(timers, now, logs.path(), address, arguments)),
+      screen(klok.Context())
 {
     engine::BuyKeyValues().BuyBlocked = false;
     host.Klok = &klok;

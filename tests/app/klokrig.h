@@ -48,9 +48,9 @@ private:
 };
 
 // A clock controller with a recording screen and main window, fake timers and a monotonic clock
-// moved by hand; its lines leave from `address`.
+// moved by hand; its lines leave from `address`, and it is given the command line `arguments`.
 struct KlokRig {
-    explicit KlokRig(const QByteArray& address = {});
+    explicit KlokRig(const QByteArray& address = {}, const QStringList& arguments = {});
     ~KlokRig();
 
     void Advance(std::chrono::steady_clock::duration by) { now += by; }
