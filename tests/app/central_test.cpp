@@ -67,6 +67,11 @@ TEST_F(CentralTest, RequestsOfTheCentralSystemReachTheMainWindowAndGoingToClockZ
         EXPECT_FALSE(relogin->IsActive());
     }
 
+    // The gateway's general message: its id says which panel it is for.
+    const qsizetype message = rig_->screen.Calls.size();
+    Admin(u"clockmessage 1 ACH1001 1 Pause de 10 minutes"_s);
+    EXPECT_GE(Await(message, u"ShowGeneralMessage(1, Pause de 10 minutes)"_s), 0);
+
     // Going to clock zero: the clock is cleared, the gateway line closed, the central system
     // told that the buyer left the clock.
     const qsizetype from = rig_->screen.Calls.size();
@@ -121,12 +126,27 @@ TEST_F(CentralTest, TheBuyerDataOfTheFollowedClockDecidesWhetherTheKeyBuys)
     EXPECT_TRUE(rig_->screen.CallsStartingWith(u"ShowPressStatus(0"_s, start).isEmpty());
     EXPECT_EQ(Await(start, u"ShowBuyerAgreement(1001"_s, {}, 0ms), -1);
 
-    // Allowed again.
+    // Allowed again; the gateway's block status stays shown through new buyer data.
     from = rig_->screen.Calls.size();
     Admin(u"allow ACH1001 1 1"_s);
-    ASSERT_GE(Await(from, u"SetBuyerBlocked("_s), 0);
+    ASSERT_GE(Await(from, u"SetBuyerBlocked(false)"_s), 0);
     EXPECT_FALSE(BuyKeyValues().BuyBlocked);
     EXPECT_FALSE(rig_->screen.OwnBuyerRed);
+    const struct {
+        const char* command;
+        const char* shown;
+    } blocks[] = {
+        {"block 1 ACH1001 1", "SetBuyerBlocked(true)"},
+        {"allow ACH1001 1 1", "SetBuyerBlocked(true)"},
+        {"block 1 ACH1001 0", "SetBuyerBlocked(false)"},
+    };
+    for (const auto& block : blocks) {
+        from = rig_->screen.Calls.size();
+        Admin(QString::fromLatin1(block.command));
+        const qsizetype shown = Await(from, u"SetBuyerBlocked("_s);
+        ASSERT_GE(shown, 0) << block.command;
+        EXPECT_EQ(rig_->screen.Calls[shown], QString::fromLatin1(block.shown)) << block.command;
+    }
 }
 
 TEST_F(CentralTest, ClockInformationReplacesTheGatewayLineAndAClosedClockIsLeft)

@@ -101,6 +101,11 @@ TEST_F(FollowTest, FollowsAClockFromItsGatewayAndBuysInBothSaleMethods)
     EXPECT_EQ(klok.Engine().GatewayClusterID, Gateway(2).NetworkId);
     EXPECT_GE(Await(moved, u"ShowLotData(1, 0, Kesta#"_s, u"#20"_s), 0);
     EXPECT_GE(Await(moved, u"ClockStarted()"_s), 0);
+
+    // Leaving at log-out: the local clock stops turning.
+    klok.StopClockFollowing();
+    EXPECT_FALSE(klok.ClockRunning());
+    EXPECT_FALSE(klok.Engine().ClockRunning());
 }
 
 } // namespace
