@@ -1,9 +1,12 @@
 // The resident memory of a process with the clock screen up (1024 x 768, a running lot, 500
-// price steps done) beside a bare QApplication showing one empty widget of the same size, each
-// in a fresh process of its own, on the offscreen platform.
-// farbidder_bench_screenmemory            runs both and prints the table
-// farbidder_bench_screenmemory screen     (or baseline) prints one process's own figures
+// price steps done): the screen alone, and the screen under the clock controller TdmKlok with
+// its protocol components, engine and data-server module (no line open); beside them a bare
+// QApplication showing one empty widget of the same size. Each in a fresh process of its own,
+// on the offscreen platform.
+// farbidder_bench_screenmemory                    runs the three and prints the table
+// farbidder_bench_screenmemory client|screen|baseline   prints one process's own figures
 
+#include "benchhost.h"
 #include "display/frmgui.h"
 #include "display/klokschermlogic.h"
 #include "runninglot.h"
@@ -12,12 +15,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 
 namespace {
 
 using namespace Qt::StringLiterals;
+using farbidder::display::TfrmGUI;
+using farbidder::display::TKlokSchermContext;
 
 // "VmRSS" and "VmHWM" of /proc/self/status, in kB.
 QByteArray MemoryFigures()
@@ -37,63 +43,83 @@ QByteArray MemoryFigures()
     return rss + ' ' + peak;
 }
 
-int Measure(int argc, char** argv, bool withScreen)
+// The screen at 1024 x 768 in a running lot, after 500 steps of the clock.
+void RunClock(TfrmGUI& screen, TKlokSchermContext& context,
+              farbidder::display::TfrmKloklogic& logic)
+{
+    screen.resize(1024, 768);
+    screen.show();
+    farbidder::test::ShowRunningLot(screen, context);
+    for (int step = 0; step < 500; ++step) {
+        logic.ShowClockPrice(1, 1000 + step * 5, 5);
+        QApplication::processEvents();
+    }
+}
+
+int Measure(int argc, char** argv, const QByteArray& mode)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("FARBIDDER_LOG_DIR", QDir::tempPath().toLocal8Bit() + "/farbidder-bench-logs");
+    QTemporaryDir logs;
+    qputenv("FARBIDDER_LOG_DIR", logs.path().toLocal8Bit());
     QApplication app(argc, argv);
-    farbidder::display::TKlokSchermContext context;
-    std::unique_ptr<QWidget> window;
-    if (withScreen) {
+    if (mode == "client") {
+        farbidder::serverdata::TdmAsta asta;
+        farbidder::app::TKlokEnvironment environment = farbidder::app::TKlokEnvironment::System();
+        environment.Engine.LogDirectory = logs.path();
+        farbidder::app::TdmKlok klok(asta, environment);
+        TfrmGUI screen(klok.Context());
+        farbidder::test::BenchHost host(klok);
+        klok.SetHost(host);
+        klok.SetScreen(screen);
+        farbidder::test::FollowClockOne(klok.Context());
+        RunClock(screen, klok.Context(), klok.Logic());
+        std::printf("%s\n", MemoryFigures().constData());
+    } else if (mode == "screen") {
+        TKlokSchermContext context;
         farbidder::test::FollowClockOne(context);
-        auto screen = std::make_unique<farbidder::display::TfrmGUI>(context);
-        screen->resize(1024, 768);
-        screen->show();
-        farbidder::test::ShowRunningLot(*screen, context);
-        farbidder::display::TfrmKloklogic logic(context, *screen);
-        for (int step = 0; step < 500; ++step) {
-            logic.ShowClockPrice(1, 1000 + step * 5, 5);
-            QApplication::processEvents();
-        }
-        window = std::move(screen);
+        TfrmGUI screen(context);
+        farbidder::display::TfrmKloklogic logic(context, screen);
+        RunClock(screen, context, logic);
+        std::printf("%s\n", MemoryFigures().constData());
     } else {
-        window = std::make_unique<QWidget>();
-        window->resize(1024, 768);
-        window->show();
+        QWidget window;
+        window.resize(1024, 768);
+        window.show();
+        QApplication::processEvents();
+        std::printf("%s\n", MemoryFigures().constData());
     }
-    QApplication::processEvents();
-    std::printf("%s\n", MemoryFigures().constData());
     return 0;
 }
 
-// Runs this program again in the given mode and returns what it printed.
-QByteArray Child(const char* program, const char* mode)
+// Runs this program again in the given mode and returns its two figures.
+QList<QByteArray> Child(const char* program, const char* mode)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QString::fromLocal8Bit(program), {QString::fromLatin1(mode)});
     child.waitForFinished(60000);
-    return child.readAllStandardOutput().trimmed();
+    return child.readAllStandardOutput().trimmed().split(' ');
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "screen") == 0)
-        return Measure(argc, argv, true);
-    if (argc == 2 && std::strcmp(argv[1], "baseline") == 0)
-        return Measure(argc, argv, false);
-    const QList<QByteArray> screen = Child(argv[0], "screen").split(' ');
-    const QList<QByteArray> baseline = Child(argv[0], "baseline").split(' ');
-    if (screen.size() != 2 || baseline.size() != 2) {
-        std::fprintf(stderr, "a measuring process failed\n");
-        return 1;
-    }
+    if (argc == 2)
+        return Measure(argc, argv, argv[1]);
+    const std::pair<const char*, const char*> rows[] = {
+        {"client", "clock controller and screen, running lot"},
+        {"screen", "clock screen alone, running lot"},
+        {"baseline", "baseline: QApplication, one empty widget"},
+    };
     std::printf("%-44s %12s %12s\n", "process", "VmRSS kB", "VmHWM kB");
-    std::printf("%-44s %12s %12s\n", "clock screen up, running lot, 500 steps",
-                screen[0].constData(), screen[1].constData());
-    std::printf("%-44s %12s %12s\n", "baseline: QApplication, one empty widget",
-                baseline[0].constData(), baseline[1].constData());
+    for (const auto& [mode, title] : rows) {
+        const QList<QByteArray> figures = Child(argv[0], mode);
+        if (figures.size() != 2) {
+            std::fprintf(stderr, "the %s process failed\n", mode);
+            return 1;
+        }
+        std::printf("%-44s %12s %12s\n", title, figures[0].constData(), figures[1].constData());
+    }
     return 0;
 }

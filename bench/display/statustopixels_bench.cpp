@@ -8,6 +8,7 @@
 // raw loopback one-way time of the same encrypted line between two sockets of the same event loop.
 
 #include "app/klokdatamod.h"
+#include "benchhost.h"
 #include "display/frmgui.h"
 #include "display/pricelabel.h"
 #include "engine/gatewaypeer.h"
@@ -60,25 +61,6 @@ bool PumpUntil(const std::function<bool()>& done)
     }
     return true;
 }
-
-// The main window as the controller sees it: the clock screen is the active window, and the
-// first clock offered is followed.
-class BenchHost : public app::IKlokHost {
-public:
-    explicit BenchHost(app::TdmKlok& klok) : klok_(klok) {}
-    void Login() override {}
-    void Logout() override {}
-    void ShowClockInMenu(int clock, const QByteArray&) override { klok_.SelectClock(clock); }
-    void MarkClockButton(int, bool) override {}
-    QString AuctionName(int) const override { return u"Criee de Kesta - cadran 1"_s; }
-    void ShowWarning(const QString&) override {}
-    bool AskYesNo(const QString&) override { return false; }
-    bool IsClockScreenActive() const override { return true; }
-    void Terminate() override {}
-
-private:
-    app::TdmKlok& klok_;
-};
 
 // Notes when the price has been painted. The widget paints inside the filter, so the moment is
 // taken once its paint event is done.
@@ -137,7 +119,7 @@ void BM_StatusToPixels(benchmark::State& state)
     serverdata::TdmAsta asta;
     app::TdmKlok klok(asta, BenchEnvironment(logs.path()));
     display::TfrmGUI screen(klok.Context());
-    BenchHost host(klok);
+    test::BenchHost host(klok);
     klok.SetHost(host);
     klok.SetScreen(screen);
     screen.resize(1024, 768);

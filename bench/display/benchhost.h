@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/klokdatamod.h"
+#include "app/klokhost.h"
+
+namespace farbidder::test {
+
+// The main window as the controller sees it: the clock screen is the active window, and the
+// first clock offered is followed.
+class BenchHost : public app::IKlokHost {
+public:
+    explicit BenchHost(app::TdmKlok& klok) : klok_(klok) {}
+    void Login() override {}
+    void Logout() override {}
+    void ShowClockInMenu(int clock, const QByteArray&) override { klok_.SelectClock(clock); }
+    void MarkClockButton(int, bool) override {}
+    QString AuctionName(int) const override { return QStringLiteral("Criee de Kesta - cadran 1"); }
+    void ShowWarning(const QString&) override {}
+    bool AskYesNo(const QString&) override { return false; }
+    bool IsClockScreenActive() const override { return true; }
+    void Terminate() override {}
+
+private:
+    app::TdmKlok& klok_;
+};
+
+} // namespace farbidder::test
