@@ -1,37 +1,13 @@
 #include "hallrig.h"
 
 #include "common/eventloop.h"
+#include "common/quickhall.h"
 #include "protocol/gatewayroutes.h"
-
-#include <QFile>
 
 namespace farbidder::test {
 
 using namespace Qt::StringLiterals;
 using protocol::TClockApplicationType;
-
-namespace {
-
-QByteArray LotLine(int clock, const char* method, int lot, int minimum)
-{
-    return "Kesta#" + QByteArray::number(clock) + '#' + method + "#1#" + QByteArray::number(lot) +
-           "#Ar Mor##" + QByteArray::number(minimum) +
-           "#1100#Sole#2##Entier#30.0#3#SOL#1##E#######\n";
-}
-
-// Clock 1 offers each sale method twice, so a lot that starts while the buyer logs in comes
-// round again, then lots nobody buys (the hall has no floor buyers). Clock 2 runs beside it and
-// starts again when it is done.
-QByteArray Catalogue()
-{
-    QByteArray lots = LotLine(1, "D", 101, 900) + LotLine(1, "DM", 102, 900) +
-                      LotLine(1, "D", 103, 900) + LotLine(1, "DM", 104, 900);
-    for (int lot = 105; lot <= 116; ++lot)
-        lots += LotLine(1, "D", lot, 1000);
-    return lots + LotLine(2, "D", 201, 1000) + LotLine(2, "D", 202, 1000);
-}
-
-} // namespace
 
 QByteArray KlokHallTest::Address(int block, int n)
 {
@@ -41,32 +17,14 @@ QByteArray KlokHallTest::Address(int block, int n)
 void KlokHallTest::StartHall(int block, const QStringList& arguments)
 {
     ASSERT_TRUE(dir_.isValid());
-    const QString catalogue = dir_.filePath(u"lots.txt"_s);
-    QFile file(catalogue);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(Catalogue());
-    file.close();
+    const QString catalogue = WriteQuickCatalogue(dir_.path());
+    ASSERT_FALSE(catalogue.isEmpty());
 
-    config_ = hall::DefaultHallConfig();
-    config_.Central.Address = QString::fromLatin1(Address(block, 0));
-    config_.Gateways[0].Address = QString::fromLatin1(Address(block, 1));
-    config_.Gateways[1].Address = QString::fromLatin1(Address(block, 2));
-    config_.DataServer.Address = QString::fromLatin1(Address(block, 3));
-    config_.Lists.Address = QString::fromLatin1(Address(block, 4));
-    config_.Catalogue = catalogue;
-    config_.Floor.Count = 0;
-    for (hall::TGatewayConfig& gateway : config_.Gateways) {
-        hall::TClockSettings& clock = gateway.Clock;
-        clock.StartDelayMs = 150;
-        clock.LotPauseMs = 150;
-        clock.PressWindowMs = 100;
-        clock.DotIntervalMs = 100;
-        clock.MaxUpSteps = 20;
-    }
+    config_ = QuickHallConfig([block](int n) { return QString::fromLatin1(Address(block, n)); },
+                              catalogue);
     config_.Gateways[1].Clock.Loop = true;
     hall_ = std::make_unique<hall::THall>(config_);
     hall_->Log().ToStandardOutput = qEnvironmentVariableIsSet("HALL_TEST_LOG");
-    hall_->Log().OnLine = [this](const QString& line) { hallLog_.append(line); };
     QString error;
     ASSERT_TRUE(hall_->Start(error)) << error.toStdString();
     rig_ = std::make_unique<KlokRig>(Address(block, 5), arguments);

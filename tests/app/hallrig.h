@@ -41,7 +41,6 @@ protected:
     QTemporaryDir dir_;
     hall::THallConfig config_;
     std::unique_ptr<hall::THall> hall_;
-    QStringList hallLog_;
     std::unique_ptr<KlokRig> rig_;
     int loginResult_ = 0;
 };
