@@ -13,11 +13,12 @@ using engine::TSpinDirection;
 using test::FakeTimers;
 
 struct ClockRig {
-    explicit ClockRig(QList<THallLot> lots, QList<TFloorBid> floorBids = {})
+    explicit ClockRig(QList<THallLot> lots, QList<TFloorBid> floorBids = {},
+                      const QByteArray& brackets = "1000/5*")
         : bids(std::move(floorBids))
     {
         TClockSettings settings;
-        settings.Brackets = "1000/5*";
+        settings.Brackets = brackets;
         settings.MaxPressAgeMs = 100;
         clock = std::make_unique<TAuctionClock>(
             settings, std::move(lots), [this](const THallLot&) { return bids; }, timers.Factory(),
@@ -25,6 +26,9 @@ struct ClockRig {
         clock->OnStatus = [this](const engine::TAuctionParameters& s) { statuses.append(s); };
         clock->OnSold = [this](const THallLot& lot) { sold.append(lot); };
         clock->OnClosed = [this] { ++closed; };
+        clock->OnPressing = [this](int home, int floor, const QByteArray&) {
+            pressing.append(QByteArray::number(home) + '/' + QByteArray::number(floor));
+        };
         clock->Start();
     }
     FakeTimers::Timer& StepTimer() { return *stepTimers.All()[0]; }
@@ -46,6 +50,7 @@ struct ClockRig {
     QList<TFloorBid> bids;
     QList<engine::TAuctionParameters> statuses;
     QList<THallLot> sold;
+    QByteArrayList pressing; // "home/floor" as published
     int closed = 0;
     std::unique_ptr<TAuctionClock> clock;
 };
@@ -222,6 +227,126 @@ TEST(AuctionClock, ClosingLeavesTheLotUnsoldAndIgnoresLaterPresses)
     rig.clock->Confirm(Press("D1200001070", 0));
     rig.Steps(3);
     EXPECT_TRUE(rig.sold.isEmpty());
+}
+
+// The hall's brackets step by 10 down to 10.00 and by 5 below: a status naming 10 would make
+// the buyers' screens show 995 as 9.90.
+TEST(AuctionClock, TheStatusNamesAStepEveryPriceOfTheRunIsAWholeNumberOf)
+{
+    struct Case {
+        const char* brackets;
+        int start;
+        int minimum;
+        int step;
+    } cases[] = {
+        {"1000/5*3000/10*", 1100, 800, 5},
+        {"1000/5*3000/10*", 2500, 1500, 10},
+        {"1000/5*3000/10*", 900, 500, 5},
+        {"", 1100, 800, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        ClockRig rig({test::Lot("12", c.start, c.minimum)}, {}, c.brackets);
+        EXPECT_EQ(rig.Last().StepSize, c.step);
+        rig.Phase();
+        EXPECT_EQ(rig.Last().StepSize, c.step);
+        for (int i = 0; i < 400 && rig.clock->State().Mode == TKlokStatus::ksRunning; ++i) {
+            EXPECT_EQ(rig.clock->State().Price % c.step, 0) << rig.clock->State().Price;
+            rig.Steps(1);
+        }
+    }
+    // Above its last bracket a buyer's clock steps by the status's step: it must be the hall's.
+    ClockRig high({test::Lot("13", 3500, 800)}, {}, "1000/5*3000/10*");
+    EXPECT_EQ(high.Last().StepSize, 10);
+}
+
+TEST(AuctionClock, TheStopStatusNamesTheStepItStoppedAt)
+{
+    ClockRig rig({test::Lot("12", 1100, 800)});
+    rig.Phase();
+    rig.Steps(10); // the hall is at 10.00; a press for 10.30 is still on its way
+    rig.clock->Confirm(Press("D1200001030", 100));
+    EXPECT_EQ(rig.Last().Mode, TKlokStatus::ksStopped);
+    EXPECT_EQ(rig.Last().Price, 1030);
+    EXPECT_EQ(rig.Last().MsgIdentification, "D1200001030");
+}
+
+TEST(AuctionClock, APressingBuyersCountGoesOutOnlyWhenItChanges)
+{
+    ClockRig rig({test::Lot("3", 1100, 500, "DM")}, {{"5001", 900, 2000, 200, "SALLE 1"}});
+    rig.Phase();
+    rig.Steps(30); // the floor presses at 9.00
+    rig.clock->Confirm(Press("D300000900", 0));
+    rig.Phase(); // both hold: the clock turns upward
+    for (int step = 0; step < 3; ++step) {
+        rig.Steps(1);
+        rig.clock->Confirm({"ACH1001", "1001", 1, false, 0, rig.clock->State().MsgIdentification,
+                            "PECHEUR"}); // still holding, as every step reports
+    }
+    EXPECT_EQ(rig.pressing, (QByteArrayList{"0/0", "0/1", "1/1"}));
+}
+
+// A buyer blocked, refused or logged out in the middle of a lot kept the press he made before,
+// as his later reports were refused before they reached the clock, and bought the lot when the
+// others let go.
+TEST(AuctionClock, ABuyerWhoMayNoLongerBuyDropsOutOfTheLotAtOnce)
+{
+    // Upward: the floor buyer is left holding and buys at the price of the moment.
+    ClockRig up({test::Lot("3", 1100, 500, "DM")}, {{"5001", 900, 2000, 200, "SALLE 1"}});
+    up.Phase();
+    up.Steps(30);
+    up.clock->Confirm(Press("D300000900", 0));
+    up.Phase();
+    up.Steps(3);
+    up.clock->DropBuyer("ACH1001");
+    ASSERT_EQ(up.sold.size(), 1);
+    EXPECT_EQ(up.sold[0].BuyerCode, "5001");
+    EXPECT_EQ(up.sold[0].SoldPrice, 915);
+    EXPECT_EQ(up.pressing.back(), "0/1");
+
+    // His press alone stopped the clock: it runs on down from there, and another buys.
+    ClockRig alone({test::Lot("12", 1100, 800)});
+    alone.Phase();
+    alone.Steps(4);
+    alone.clock->Confirm(Press("D1200001060", 50));
+    ASSERT_EQ(alone.Last().Mode, TKlokStatus::ksStopped);
+    alone.clock->DropBuyer("ACH1001");
+    EXPECT_EQ(alone.Last().Mode, TKlokStatus::ksRunning);
+    EXPECT_EQ(alone.Last().Direction, TSpinDirection::sdDown);
+    EXPECT_EQ(alone.Last().Price, 1060);
+    alone.Steps(2);
+    alone.clock->Confirm({"ACH1002", "1002", 1, true, 80, "D1200001040", "MAREYEUR"});
+    alone.Phase();
+    ASSERT_EQ(alone.sold.size(), 1);
+    EXPECT_EQ(alone.sold[0].BuyerCluster, "ACH1002");
+    EXPECT_EQ(alone.sold[0].SoldPrice, 1040);
+    EXPECT_EQ(alone.Last().BuyerNo, "1002#MAREYEUR");
+}
+
+TEST(AuctionClock, AClosedClockReopensWithTheLotsNotSoldYetOrTheCatalogueAgain)
+{
+    ClockRig rig({test::Lot("12", 1100, 800), test::Lot("13", 1100, 800)});
+    EXPECT_FALSE(rig.clock->Reopen());
+    rig.Phase();
+    rig.Steps(3);
+    rig.clock->Close();
+    ASSERT_TRUE(rig.clock->Reopen());
+    EXPECT_FALSE(rig.clock->IsClosed());
+    EXPECT_EQ(rig.Last().LotNumber, "12");
+    EXPECT_EQ(rig.Last().Price, 1100);
+
+    for (const char* lot : {"12", "13"}) {
+        rig.Phase();
+        rig.Steps(3);
+        rig.clock->Confirm(Press(rig.clock->State().MsgIdentification, 10));
+        rig.Phase();
+        ASSERT_EQ(rig.sold.back().LotNumber, lot);
+        rig.Phase();
+    }
+    ASSERT_TRUE(rig.clock->IsClosed());
+    ASSERT_TRUE(rig.clock->Reopen());
+    EXPECT_EQ(rig.Last().LotNumber, "12");
+    EXPECT_TRUE(rig.clock->Transactions(3).isEmpty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/manageroutlet.h"
 #include "engine/omhoogdraaigroup.h"
 #include "engine/partaccess.h"
+#include "messaging/transports.h"
 #include "protocol/gatewayroutes.h"
 
 namespace farbidder::test {
@@ -11,12 +12,22 @@ namespace farbidder::test {
 using namespace hall;
 using protocol::TClockApplicationType;
 
+namespace {
+
+QByteArray Number(int n)
+{
+    return QByteArray::number(n);
+}
+
+} // namespace
+
 THallLot Lot(const QByteArray& number, int start, int minimum, const QByteArray& method)
 {
     QByteArrayList fields(26);
     fields[0] = "Criee de Kesta";
     fields[1] = "1";
     fields[2] = method;
+    fields[3] = "4";
     fields[4] = number;
     fields[5] = "Ar Mor";
     fields[7] = QByteArray::number(minimum);
@@ -38,9 +49,14 @@ THallLot Lot(const QByteArray& number, int start, int minimum, const QByteArray&
 
 THallConfig TestHallConfig(int first)
 {
+    return TestHallConfig(10, first);
+}
+
+THallConfig TestHallConfig(int subnet, int first)
+{
     THallConfig config = DefaultHallConfig();
-    const auto address = [first](int offset) {
-        return QStringLiteral("127.0.10.%1").arg(first + offset);
+    const auto address = [subnet, first](int offset) {
+        return QStringLiteral("127.0.%1.%2").arg(subnet).arg(first + offset);
     };
     config.Central.Address = address(0);
     config.Gateways[0].Address = address(1);
@@ -54,6 +70,7 @@ THallConfig TestHallConfig(int first)
 TestBuyer::TestBuyer(const QByteArray& networkId, const QByteArray& address, bool recordGroup)
     : id(networkId)
 {
+    elapsed.start();
     component.Protocolstructure = messaging::TQMXProtocolstructure::psMarvo;
     component.Loaded();
     protocol::MakeUnicastTcpClient(component.Connections());
@@ -65,48 +82,93 @@ TestBuyer::TestBuyer(const QByteArray& networkId, const QByteArray& address, boo
     component.OnBeforeDataOut = [this](int, messaging::TQMXMessageStruc&, QByteArray& frame) {
         frame = cipher_.Encrypt(frame);
     };
-    component.OnLoginResponseFarbidder = [this](const QByteArray&, const QByteArray&, int result,
-                                                auto&&...) {
-        loginResults.append(result);
-        received.append("LoginResponseFarbidder");
-    };
+    RecordCatalogueMessages();
+    if (!recordGroup)
+        return;
+    engine::RegisterOmhoogDraaiGroup(component,
+                                     [this](int, const QByteArray&, const QByteArray&,
+                                            messaging::TQMXMessagePartsCollection& parts,
+                                            const QByteArray& trigger, const QByteArray&, int) {
+                                         Note(trigger);
+                                         if (OnGroupMessage)
+                                             OnGroupMessage(trigger, parts);
+                                     });
+}
+
+void TestBuyer::RecordCatalogueMessages()
+{
+    component.OnLoginResponseFarbidder =
+        [this](const QByteArray&, const QByteArray&, int result, const QByteArray&,
+               const QByteArray& port, const QByteArray& group, int current, int work, auto&&...) {
+            loginResults.append(result);
+            lastLogin = {result, current, work, port, group};
+            Note("LoginResponseFarbidder");
+        };
     component.OnClockInfoUnicast = [this](const QByteArray&, const QByteArray&, int clock,
+                                          const QByteArray&, const QByteArray&, bool,
+                                          const QByteArray& address, const QByteArray& lan,
                                           auto&&...) {
-        received.append("ClockInfoUnicast:" + QByteArray::number(clock));
+        gatewayAddresses.append(Number(clock) + '/' + address + '/' + lan);
+        Note("ClockInfoUnicast:" + Number(clock));
+    };
+    component.OnClockSettingsUnicast = [this](const QByteArray&, const QByteArray&, int clock,
+                                              int up, int down, int, int good, int average,
+                                              int poor, int) {
+        Note("ClockSettingsUnicast:" + Number(clock) + '/' + Number(up) + '/' + Number(down) + '/' +
+             Number(good) + '/' + Number(average) + '/' + Number(poor));
     };
     component.OnClockBuyerData = [this](const QByteArray&, const QByteArray&,
                                         const QByteArray& cluster, int clock,
                                         const QByteArray& buyer, bool allowed, auto&&...) {
-        received.append("ClockBuyerData:" + cluster + '/' + QByteArray::number(clock) + '/' +
-                        buyer + '/' + (allowed ? "T" : "F"));
+        Note("ClockBuyerData:" + cluster + '/' + Number(clock) + '/' + buyer + '/' +
+             (allowed ? "T" : "F"));
     };
     component.OnCheckAliveAnswer = [this](const QByteArray&, const QByteArray&,
                                           const QByteArray& cluster) {
-        received.append("CheckAliveAnswer:" + cluster);
+        Note("CheckAliveAnswer:" + cluster);
     };
-    component.OnOutOfSync = [this](const QByteArray&, const QByteArray&) {
-        received.append("OutOfSync");
+    component.OnLogOffFarbidder = [this](const QByteArray&, const QByteArray&,
+                                         const QByteArray& cluster) {
+        Note("LogOffFarbidder:" + cluster);
     };
+    component.OnOutOfSync = [this](const QByteArray&, const QByteArray&) { Note("OutOfSync"); };
     component.OnAuctionClosed = [this](const QByteArray&, const QByteArray&, int clock, int) {
-        received.append("AuctionClosed:" + QByteArray::number(clock));
+        Note("AuctionClosed:" + Number(clock));
+    };
+    component.OnActualOffer = [this](const QByteArray&, const QByteArray&, int clock, auto&&...) {
+        Note("ActualOffer:" + Number(clock));
+    };
+    component.OnAdditionalCurrentLotInformation =
+        [this](const QByteArray&, const QByteArray&, int clock, int rest, int content, int boxes,
+               const QByteArray& method, auto&&...) {
+            Note("AdditionalCurrentLotInformation:" + Number(clock) + '/' + Number(rest) + '/' +
+                 Number(content) + '/' + Number(boxes) + '/' + method);
+        };
+    component.OnPriceChange = [this](const QByteArray&, const QByteArray&, int clock, int price,
+                                     int step) {
+        Note("PriceChange:" + Number(clock) + '/' + Number(price) + '/' + Number(step));
+    };
+    component.OnBuyerAgreement = [this](const QByteArray&, const QByteArray&, int clock, int price,
+                                        const QByteArray& buyer, int, const QByteArray& cluster) {
+        Note("BuyerAgreement:" + Number(clock) + '/' + buyer + '/' + cluster + '/' + Number(price));
     };
     component.OnGotoClockZero = [this](const QByteArray&, const QByteArray&, int clock) {
-        received.append("GotoClockZero:" + QByteArray::number(clock));
+        Note("GotoClockZero:" + Number(clock));
     };
     component.OnLineCheckAnswer = [this](const QByteArray&, const QByteArray&, auto&&...) {
-        received.append("LineCheckAnswer");
+        Note("LineCheckAnswer");
     };
-    if (!recordGroup)
-        return;
-    engine::RegisterOmhoogDraaiGroup(component, [this](int, const QByteArray&, const QByteArray&,
-                                                       messaging::TQMXMessagePartsCollection&,
-                                                       const QByteArray& trigger, const QByteArray&,
-                                                       int) { received.append(trigger); });
 }
 
 TestBuyer::~TestBuyer()
 {
     component.CloseAllConnections();
+}
+
+void TestBuyer::Note(const QByteArray& what)
+{
+    received.append(what);
+    receivedAt.append(elapsed.elapsed());
 }
 
 bool TestBuyer::JoinCentral(const THallConfig& config, std::chrono::milliseconds wait)
@@ -123,6 +185,11 @@ void TestBuyer::Login(const THallConfig& config, const QByteArray& password)
 {
     component.SendFarbidderLogin(config.Central.NetworkId, false, id, 1040300, password, false,
                                  false, true, component.LocalAddress());
+}
+
+void TestBuyer::SelectClock(const THallConfig& config, int clock)
+{
+    component.SendClockChange(config.Central.NetworkId, id, 0, clock, true);
 }
 
 void TestBuyer::JoinGateway(const TGatewayConfig& gateway)
@@ -147,6 +214,114 @@ void TestBuyer::RequestLot(const TGatewayConfig& gateway)
                     engine::parts::PutText(message.messageparts, "LotNumber", "-1");
                     engine::parts::PutText(message.messageparts, "LotData", "");
                 });
+}
+
+void TestBuyer::Confirm(const TGatewayConfig& gateway, int buttonPress, bool initial,
+                        int releaseTime, const QByteArray& step)
+{
+    engine::TManagerOutlet outlet(component);
+    outlet.Send(*component.MessageGroupByName(engine::OmhoogDraaiGroupName),
+                engine::trigger::Bevestiging, gateway.NetworkId,
+                [&](messaging::TQMXMessagesCollectionItem& message) {
+                    messaging::TQMXMessagePartsCollection& parts = message.messageparts;
+                    engine::parts::PutText(parts, "Auction", "TAV");
+                    engine::parts::PutText(parts, "BuyerID", id);
+                    engine::parts::PutNumber(parts, "ButtonPress", buttonPress);
+                    engine::parts::PutFlag(parts, "InitieleKoop", initial);
+                    engine::parts::PutNumber(parts, "ReleaseTime", releaseTime);
+                    engine::parts::PutText(parts, "MsgIdentification", step);
+                    engine::parts::PutNumber(parts, "TotalBuyers", 1);
+                });
+}
+
+bool TestBuyer::IsConnected(int connectionId) const
+{
+    const messaging::TQMXConnectionInfo* line =
+        component.Connections().ConnectionById(connectionId);
+    const auto* transport =
+        line ? dynamic_cast<const messaging::TcpClientTransport*>(line->Transport.get()) : nullptr;
+    return transport && transport->IsConnected();
+}
+
+qint64 TestBuyer::MillisecondsUntil(const QByteArray& what, std::chrono::milliseconds wait)
+{
+    const qint64 start = elapsed.elapsed();
+    const qsizetype from = received.size();
+    qint64 at = -1;
+    waitUntil(
+        [&] {
+            for (qsizetype i = from; i < received.size(); ++i) {
+                if (received[i].startsWith(what)) {
+                    at = receivedAt[i];
+                    return true;
+                }
+            }
+            return false;
+        },
+        wait);
+    return at < 0 ? -1 : at - start;
+}
+
+void HallTest::StartHall(const THallConfig& config, const QByteArray& lots, Steps steps)
+{
+    config_ = config;
+    if (!lots.isEmpty()) {
+        config_.Catalogue = dir_.filePath(QStringLiteral("lots.txt"));
+        QFile file(config_.Catalogue);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lots);
+    }
+    THallEnvironment environment = THallEnvironment::System();
+    environment.Timers = timers_.Factory();
+    if (steps == Steps::Fake) {
+        environment.StepTimers = stepTimers_.Factory();
+        environment.Ticks = [this] { return now_; };
+    }
+    hall_ = std::make_unique<THall>(config_, environment);
+    hall_->Log().ToStandardOutput = qEnvironmentVariableIsSet("HALL_TEST_LOG");
+    hall_->Log().OnLine = [this](const QString& line) { log_.append(line); };
+    QString error;
+    ASSERT_TRUE(hall_->Start(error)) << error.toStdString();
+}
+
+std::unique_ptr<TestBuyer> HallTest::LoggedIn(const QByteArray& id, const QByteArray& address,
+                                              const QByteArray& password)
+{
+    auto buyer = std::make_unique<TestBuyer>(id, address);
+    EXPECT_TRUE(buyer->JoinCentral(config_));
+    buyer->Login(config_, password);
+    EXPECT_TRUE(waitUntil([&] { return !buyer->loginResults.isEmpty(); }));
+    return buyer;
+}
+
+std::unique_ptr<TestBuyer> HallTest::Following(const QByteArray& id, const QByteArray& address,
+                                               const QByteArray& password)
+{
+    auto buyer = LoggedIn(id, address, password);
+    buyer->SelectClock(config_, 1);
+    buyer->JoinGateway(config_.Gateways[0]);
+    buyer->RequestLot(config_.Gateways[0]);
+    EXPECT_TRUE(waitUntil([&] { return buyer->received.contains("ODS"); }));
+    return buyer;
+}
+
+void HallTest::Step(int n)
+{
+    for (int i = 0; i < n; ++i) {
+        now_ += std::chrono::milliseconds(hall_->Clock(1)->State().ClockSpeed);
+        stepTimers_.All().front()->Fire();
+    }
+}
+
+// The central system's sweep is the first timer, clock 1's phase timer the next.
+void HallTest::Phase()
+{
+    timers_.All()[1]->Fire();
+}
+
+bool HallTest::Logged(const QString& part) const
+{
+    return !log_.filter(part).isEmpty();
 }
 
 } // namespace farbidder::test

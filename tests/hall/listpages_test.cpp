@@ -127,6 +127,8 @@ TEST_F(ListPagesTest, BadRequestsAreRefusedAndTheServerGoesOn)
         {"hello\r\n\r\n", "400"},
         {"GET lists HTTP/1.1\r\n\r\n", "400"},
         {"GET /lists/list.asp HTTP/1.1\r\nno colon here\r\n\r\n", "400"},
+        {"GET /lists/list.asp HTTP/1.1\r\nX Y: 1\r\n\r\n", "400"},
+        {"GET /lists/list.asp HTTP/1.1\r\nX-Trace2: 1\r\nX_Forwarded_By: proxy\r\n\r\n", "200"},
         {"GET /lists/list.asp HTTP/1.1\r\nContent-Length: 5\r\n\r\nabcde", "400"},
         {"GET /lists/list.asp?" + QByteArray(3000, 'a') + " HTTP/1.1\r\n\r\n", "414"},
         {"GET /lists/list.asp HTTP/1.1\r\nX: " + QByteArray(9000, 'a') + "\r\n\r\n", "431"},

@@ -15,35 +15,9 @@ using namespace Qt::StringLiterals;
 using test::TestBuyer;
 using test::waitUntil;
 
-class HallTest : public ::testing::Test {
+class HallTest : public test::HallTest {
 protected:
-    void StartHall(int first)
-    {
-        config_ = test::TestHallConfig(first);
-        THallEnvironment environment = THallEnvironment::System();
-        environment.Timers = timers_.Factory();
-        hall_ = std::make_unique<THall>(config_, environment);
-        hall_->Log().ToStandardOutput = qEnvironmentVariableIsSet("HALL_TEST_LOG");
-        hall_->Log().OnLine = [this](const QString& line) { log_.append(line); };
-        QString error;
-        ASSERT_TRUE(hall_->Start(error)) << error.toStdString();
-    }
-
-    // A buyer of the default table, joined and logged in.
-    std::unique_ptr<TestBuyer> LoggedIn(const QByteArray& id, const QByteArray& address,
-                                        const QByteArray& password)
-    {
-        auto buyer = std::make_unique<TestBuyer>(id, address);
-        EXPECT_TRUE(buyer->JoinCentral(config_));
-        buyer->Login(config_, password);
-        EXPECT_TRUE(waitUntil([&] { return !buyer->loginResults.isEmpty(); }));
-        return buyer;
-    }
-
-    test::FakeTimers timers_;
-    THallConfig config_;
-    std::unique_ptr<THall> hall_;
-    QStringList log_;
+    void StartHall(int first) { test::HallTest::StartHall(test::TestHallConfig(first)); }
 };
 
 TEST_F(HallTest, LogInGivesTheClocksAndRefusesWhatTheTableRefuses)
@@ -77,16 +51,62 @@ TEST_F(HallTest, LogInGivesTheClocksAndRefusesWhatTheTableRefuses)
         EXPECT_FALSE(line.contains(u"MAREE"_s, Qt::CaseInsensitive)) << line.toStdString();
 }
 
-TEST_F(HallTest, ASecondLineUnderALoggedInIdIsCutAndTheSessionGoesOn)
+// Tried twice, a second client under a logged-in id lost one of the two: its line was cut after
+// the join and its log-in never answered, or the first line was closed and its check-alive went
+// unanswered. The second is told that the buyer is logged in; the first stays served.
+TEST_F(HallTest, ASecondClientUnderALoggedInIdIsToldSoAndTheFirstStaysServed)
 {
     StartHall(31);
-    auto buyer = LoggedIn("ACH1001", "127.0.10.36", "MAREE");
-    TestBuyer intruder("ACH1001", "127.0.10.37");
-    intruder.JoinCentral(config_, std::chrono::milliseconds(500));
-    EXPECT_TRUE(intruder.loginResults.isEmpty());
+    auto first = LoggedIn("ACH1001", "127.0.10.36", "MAREE");
+    TestBuyer second("ACH1001", "127.0.10.37");
+    ASSERT_TRUE(second.JoinCentral(config_));
+    second.Login(config_, "MAREE");
+    ASSERT_TRUE(waitUntil([&] { return !second.loginResults.isEmpty(); }));
+    EXPECT_EQ(second.loginResults, QList<int>{THallCentral::AlreadyLoggedIn});
+    EXPECT_EQ(first->loginResults, QList<int>{THallCentral::Accepted});
+    EXPECT_TRUE(first->IsConnected(1));
+
+    // Each line is answered on itself; the second cannot log the first out.
+    second.component.SendFarbidderLogout(config_.Central.NetworkId, "ACH1001", true, 0);
+    for (TestBuyer* line : {first.get(), &second})
+        line->component.SendCheckAlive(config_.Central.NetworkId, "ACH1001");
+    EXPECT_TRUE(waitUntil([&] { return first->received.contains("CheckAliveAnswer:ACH1001"); }));
+    EXPECT_TRUE(waitUntil([&] { return second.received.contains("LogOffFarbidder:ACH1001"); }));
+    EXPECT_FALSE(first->received.contains("LogOffFarbidder:ACH1001"));
+    EXPECT_FALSE(second.received.contains("CheckAliveAnswer:ACH1001"));
     EXPECT_TRUE(hall_->Central().IsLoggedIn("ACH1001"));
-    buyer->component.SendCheckAlive(config_.Central.NetworkId, "ACH1001");
-    EXPECT_TRUE(waitUntil([&] { return buyer->received.contains("CheckAliveAnswer:ACH1001"); }));
+
+    // What the hall has to say to the buyer goes to the line he is logged in on.
+    EXPECT_EQ(hall_->Execute(u"outofsync ach1001"_s), u"sent to 1 buyer(s)"_s);
+    EXPECT_TRUE(waitUntil([&] { return first->received.contains("OutOfSync"); }));
+    test::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_FALSE(second.received.contains("OutOfSync"));
+}
+
+// After his line dropped and he was logged out, a new line under his id still had check-alive and
+// line-check answers while the gateway refused his lot requests: the client would show a good
+// line and a frozen clock for ever.
+TEST_F(HallTest, ALineNotLoggedInIsToldSoAndItsLineChecksGoUnanswered)
+{
+    test::HallTest::StartHall(test::TestHallConfig(20, 81));
+    {
+        auto buyer = LoggedIn("ACH1002", "127.0.20.86", "CRIEE");
+        ASSERT_EQ(buyer->loginResults, QList<int>{THallCentral::Accepted});
+    }
+    ASSERT_TRUE(waitUntil([&] { return !hall_->Central().Server().IsJoined("ACH1002"); }));
+    timers_.All()[0]->Fire(); // the sweep logs him out
+    ASSERT_FALSE(hall_->Central().IsLoggedIn("ACH1002"));
+
+    TestBuyer again("ACH1002", "127.0.20.87");
+    ASSERT_TRUE(again.JoinCentral(config_));
+    again.JoinGateway(config_.Gateways[0]);
+    ASSERT_TRUE(waitUntil([&] { return hall_->Gateway(1)->Server().IsJoined("ACH1002"); }));
+    again.component.SendCheckAlive(config_.Central.NetworkId, "ACH1002");
+    again.component.SendLineCheck(config_.Gateways[0].NetworkId, "ACH1002", "1002", 20);
+    EXPECT_TRUE(waitUntil([&] { return again.received.contains("LogOffFarbidder:ACH1002"); }));
+    test::pumpFor(std::chrono::milliseconds(100));
+    EXPECT_FALSE(again.received.contains("CheckAliveAnswer:ACH1002"));
+    EXPECT_FALSE(again.received.contains("LineCheckAnswer"));
 }
 
 TEST_F(HallTest, ABuyerWhoseLineDropsIsLoggedOutAndMayComeBack)

@@ -277,6 +277,7 @@ void TAuctionClock::FinishUp()
 
 void TAuctionClock::RunOn()
 {
+    phaseTimer_->Stop();
     const int price = phase_ == Phase::Up ? upStartPrice_ : state_.Price;
     presses_.clear();
     upPreviousHolders_.clear();

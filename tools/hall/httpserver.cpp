@@ -40,10 +40,13 @@ THttpAnswer Refusal(int status)
     return answer;
 }
 
+// A method or header name: letters, digits and the marks HTTP allows ("X_Trace2", "If-Match").
 bool IsToken(QByteArrayView text)
 {
+    static constexpr QByteArrayView kMarks("!#$%&'*+-.^_`|~");
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               kMarks.contains(c);
     });
 }
 

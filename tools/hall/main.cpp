@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
@@ -42,6 +43,18 @@ void StopOnSignals(THall& hall)
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+bool ReadAdminAddress(const QString& text, TAdminConfig& admin)
+{
+    const qsizetype colon = text.lastIndexOf(u':');
+    bool ok = false;
+    const int port = colon < 0 ? 0 : text.sliced(colon + 1).toInt(&ok);
+    if (!ok || port < 1 || port > 65535 || QHostAddress(text.first(colon)).isNull())
+        return false;
+    admin.Address = text.first(colon);
+    admin.Port = port;
+    return true;
 }
 
 // Admin commands typed on the standard input, one per line.
@@ -89,7 +102,8 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(
         u"The auction hall on one machine: central system (port 8527), a gateway engine per "
         u"clock (port 8528), data server (port 9000), list pages (HTTP) and floor buyers.\n"
-        u"Admin commands are read from the standard input; type 'help'.\n"
+        u"Admin commands are read from the standard input (type 'help') and, with --admin, "
+        u"from a TCP port of this machine, one command a line, one line back each.\n"
         u"See docs/hall.md for the configuration file."_s);
     parser.addHelpOption();
     parser.addVersionOption();
@@ -97,12 +111,22 @@ int main(int argc, char* argv[])
                                           u"Read the configuration from <file> (JSON)."_s,
                                           u"file"_s);
     parser.addOption(configOption);
+    const QCommandLineOption adminOption(
+        QStringList{u"a"_s, u"admin"_s},
+        u"Take admin commands over TCP on <address:port> (a loopback address)."_s,
+        u"address:port"_s);
+    parser.addOption(adminOption);
     parser.process(app);
 
     THallConfig config = DefaultHallConfig();
     QString error;
     if (parser.isSet(configOption) && !LoadHallConfig(parser.value(configOption), config, error)) {
         std::fprintf(stderr, "farbidder-hall: %s\n", error.toUtf8().constData());
+        return 2;
+    }
+    if (parser.isSet(adminOption) && !ReadAdminAddress(parser.value(adminOption), config.Admin)) {
+        std::fprintf(stderr, "farbidder-hall: --admin wants address:port, not '%s'\n",
+                     parser.value(adminOption).toUtf8().constData());
         return 2;
     }
     THall hall(std::move(config));
