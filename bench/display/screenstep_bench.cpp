@@ -172,16 +172,3 @@ BENCHMARK(PacedSteps<Baseline>)->Name("BM_LabelPaced20ms")->Iterations(1)->UseRe
 BENCHMARK(PacedIdleLoop)->Name("BM_IdleLoopPaced20ms")->Iterations(1)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Creating the screen cleans the log folder: keep the user's own out of it.
-    qputenv("FARBIDDER_LOG_DIR", QDir::tempPath().toLocal8Bit() + "/farbidder-bench-logs");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

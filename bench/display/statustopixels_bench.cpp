@@ -13,14 +13,12 @@
 #include "display/pricelabel.h"
 #include "engine/gatewaypeer.h"
 #include "engine/omhoogdraaigroup.h"
+#include "loopbacklatency.h"
 #include "protocol/gatewayroutes.h"
 #include "support/qmxencryption.h"
 
-#include <QApplication>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QCoreApplication>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 
@@ -38,29 +36,6 @@ const QByteArray kBuyer = "BUYER7";
 
 // The encrypted status line as the gateway last wrote it, for the raw loopback beside it.
 QByteArray lastStatusLine;
-
-void ReportLatencies(benchmark::State& state, std::vector<double> micros)
-{
-    std::sort(micros.begin(), micros.end());
-    const auto at = [&](double p) {
-        return micros[std::min(micros.size() - 1, static_cast<size_t>(p * double(micros.size())))];
-    };
-    state.counters["median_us"] = at(0.5);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["p99.9_us"] = at(0.999);
-}
-
-// Pumps the loop until the condition holds; false after a second without it.
-bool PumpUntil(const std::function<bool()>& done)
-{
-    const auto limit = steady_clock::now() + seconds(1);
-    while (!done()) {
-        if (steady_clock::now() > limit)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    return true;
-}
 
 // Notes when the price has been painted. The widget paints inside the filter, so the moment is
 // taken once its paint event is done.
@@ -136,12 +111,13 @@ void BM_StatusToPixels(benchmark::State& state)
     klok.Component().OnClockInfoMulticast("VENGINE", "ALL", 1, "Criee de Kesta", "CDK1", false,
                                           kGatewayAddress, {}, false, "2201GE01", {});
     // The engine asks for the lot on the clock as soon as the line is up.
-    if (!PumpUntil([&] { return !gateway.received.isEmpty(); }) || screen.GetActiveClock() != 1) {
+    if (!bench::PumpUntil([&] { return !gateway.received.isEmpty(); }) ||
+        screen.GetActiveClock() != 1) {
         state.SkipWithError("the controller did not reach the gateway");
         return;
     }
     gateway.Send(engine::trigger::Status, kBuyer, Status(5000));
-    if (!PumpUntil([&] { return screen.ClockIsStarted(); })) {
+    if (!bench::PumpUntil([&] { return screen.ClockIsStarted(); })) {
         state.SkipWithError("the clock did not start");
         return;
     }
@@ -155,14 +131,14 @@ void BM_StatusToPixels(benchmark::State& state)
             price = price >= 9000 ? 2000 : price + 5;
             const auto start = steady_clock::now();
             gateway.Send(engine::trigger::Status, kBuyer, Status(price));
-            if (!PumpUntil([&] { return clock.painted > start; })) {
+            if (!bench::PumpUntil([&] { return clock.painted > start; })) {
                 state.SkipWithError("a status never reached the screen");
                 return;
             }
             micros.push_back(duration<double, std::micro>(clock.painted - start).count());
         }
     }
-    ReportLatencies(state, micros);
+    bench::ReportLatencies(state, micros);
     klok.Component().CloseAllConnections();
 }
 
@@ -173,45 +149,11 @@ void BM_RawLoopbackOneWay(benchmark::State& state)
         return;
     }
     const QByteArray line = lastStatusLine.endsWith('\r') ? lastStatusLine : lastStatusLine + '\r';
-    QTcpServer server;
-    server.listen(QHostAddress(kRawAddress), protocol::kGatewayEnginePort);
-    QTcpSocket client;
-    client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    client.connectToHost(kRawAddress, protocol::kGatewayEnginePort);
-    if (!PumpUntil([&] { return server.hasPendingConnections(); })) {
-        state.SkipWithError("no loopback connection");
-        return;
-    }
-    QTcpSocket* peer = server.nextPendingConnection();
-    std::vector<double> micros;
-    for (auto _ : state) {
-        for (int i = 0; i < kSamples; ++i) {
-            const auto start = steady_clock::now();
-            client.write(line);
-            client.flush();
-            if (!PumpUntil([&] { return peer->bytesAvailable() >= line.size(); })) {
-                state.SkipWithError("bytes were lost");
-                return;
-            }
-            micros.push_back(duration<double, std::micro>(steady_clock::now() - start).count());
-            peer->read(line.size());
-        }
-    }
-    ReportLatencies(state, micros);
+    bench::MeasureRawLoopbackOneWay(state, kRawAddress, protocol::kGatewayEnginePort, line,
+                                    kSamples);
 }
 
 BENCHMARK(BM_StatusToPixels)->Iterations(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawLoopbackOneWay)->Iterations(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
