@@ -22,7 +22,7 @@ protected:
     // Logged in on `block` and following clock 1 through its gateway.
     void Follow(int block, const QStringList& arguments = {})
     {
-        StartHall(block, arguments);
+        ASSERT_NO_FATAL_FAILURE(StartHall(block, arguments));
         ASSERT_EQ(LogIn(), hall::THallCentral::Accepted);
         ASSERT_TRUE(waitUntil([&] { return hall_->Gateway(1)->Server().IsJoined("ACH1001"); }));
         ASSERT_TRUE(
@@ -41,7 +41,7 @@ protected:
 
 TEST_F(CentralTest, RequestsOfTheCentralSystemReachTheMainWindowAndGoingToClockZeroLeavesTheClock)
 {
-    Follow(0);
+    ASSERT_NO_FATAL_FAILURE(Follow(0));
     const struct {
         const char* command;
         QStringList calls;
@@ -95,7 +95,7 @@ TEST_F(CentralTest, RequestsOfTheCentralSystemReachTheMainWindowAndGoingToClockZ
 
 TEST_F(CentralTest, TheBuyerDataOfTheFollowedClockDecidesWhetherTheKeyBuys)
 {
-    Follow(1);
+    ASSERT_NO_FATAL_FAILURE(Follow(1));
     BuyKeyboard keyboard;
     EXPECT_EQ(rig_->klok.Context().Clocks[1].Slot.BuyerText, "1001#PECHEUR");
 
@@ -151,7 +151,7 @@ TEST_F(CentralTest, TheBuyerDataOfTheFollowedClockDecidesWhetherTheKeyBuys)
 
 TEST_F(CentralTest, ClockInformationReplacesTheGatewayLineAndAClosedClockIsLeft)
 {
-    Follow(2, {u"QMXLOG"_s});
+    ASSERT_NO_FATAL_FAILURE(Follow(2, {u"QMXLOG"_s}));
     const hall::TGatewayConfig& clock1 = Gateway(1);
 
     // A second clock information for the followed clock: a new "GatewayCon" to the new address.

@@ -15,7 +15,7 @@ class FollowTest : public KlokHallTest {};
 
 TEST_F(FollowTest, FollowsAClockFromItsGatewayAndBuysInBothSaleMethods)
 {
-    StartHall(0);
+    ASSERT_NO_FATAL_FAILURE(StartHall(3));
     ASSERT_EQ(LogIn(), hall::THallCentral::Accepted);
     app::TdmKlok& klok = rig_->klok;
     TRecordingKlokScherm& screen = rig_->screen;

@@ -15,7 +15,8 @@ class KlokHallTest : public ::testing::Test {
 protected:
     static constexpr auto kLotWait = std::chrono::milliseconds(15000);
 
-    // The hall of `block` and a controller for ACH1001 on the buyer's address of that block.
+    // The hall of `block` (one per test: 0 to 30) and a controller for ACH1001 on the buyer's
+    // address of that block.
     void StartHall(int block, const QStringList& arguments = {});
     // What the log-in procedure will do, reduced to what the controller needs: join the central
     // system, log in, and on acceptance fill the log-in values and start watching the line. The
