@@ -92,7 +92,8 @@ TEST(HallConfig, AFileOverridesTheDefaultsItNames)
     ASSERT_TRUE(ReadHallConfig(R"({"central": {"address": "127.0.9.1", "workVersion": 1040300},
         "clocks": [{"clock": 2, "address": "127.0.9.2", "downSpeedMs": 50, "loop": true}],
         "buyers": [{"networkId": "B1", "password": "X", "buyCode": "77", "allowed": false}],
-        "floorBuyers": {"count": 2, "eagerness": 0.9, "seed": 5}})",
+        "floorBuyers": {"count": 2, "eagerness": 0.9, "seed": 5},
+        "admin": {"port": 8529}, "commands": ["fault login ACH1001 never"]})",
                                u"f.json"_s, config, error))
         << error.toStdString();
     EXPECT_EQ(config.Central.Address, u"127.0.9.1"_s);
@@ -107,6 +108,8 @@ TEST(HallConfig, AFileOverridesTheDefaultsItNames)
     EXPECT_FALSE(config.Buyers[0].Allowed);
     EXPECT_EQ(config.Seed().Buyers.front().BuyCode, u"77"_s);
     EXPECT_EQ(config.Floor.Seed, 5u);
+    EXPECT_EQ(config.Admin.Port, 8529);
+    EXPECT_EQ(config.Commands, QStringList{u"fault login ACH1001 never"_s});
 }
 
 TEST(HallConfig, BadFilesAreRefusedWithThePlace)
@@ -134,6 +137,12 @@ TEST(HallConfig, BadFilesAreRefusedWithThePlace)
         {R"({"buyers": [{"networkId": "A", "buyCode": "5003"}]})", "floor buyers' codes"},
         {R"({"floorBuyers": {"eagerness": 2}})", "'eagerness' must lie from 0 to 1"},
         {R"({"central": {"networkId": "\u20ac"}})", "does not fit 8-bit text"},
+        {R"({"central": {"multicastGroup": "127.0.0.1"}})", "127.0.0.1 is not a multicast group"},
+        {R"({"admin": {"address": "10.0.0.1", "port": 8529}})", "must listen on a loopback"},
+        {R"({"commands": ["fault delay all -5"]})", "commands[0]: usage: fault delay"},
+        {R"({"commands": [7]})", "commands[0]: must be a text"},
+        {R"({"buyers": [{"networkId": "A", "buyCode": "1", "workVersion": -2}]})",
+         "'workVersion' must be a whole number from -1"},
     };
     for (const Case& c : cases) {
         THallConfig config = DefaultHallConfig();
@@ -163,6 +172,19 @@ TEST(AdminCommands, LinesAreCheckedAgainstTheirUsage)
         {"close 1 now", "", "", {}, ""},
         {"explode", "", "", {}, ""},
         {"message all 1 7 \u20ac", "", "", {}, ""},
+        {"fault delay ach1001 80", "fault delay", "ACH1001", {80, 0}, ""},
+        {"FAULT Delay all 100 30", "fault delay", "ALL", {100, 30}, ""},
+        {"fault login all never", "fault login", "ALL", {-1}, ""},
+        {"fault checkalive ach1002 off", "fault checkalive", "ACH1002", {0}, ""},
+        {"fault list", "fault list", "", {}, ""},
+        {"pricechange all 2 1234 5", "pricechange", "ALL", {2, 1234, 5}, ""},
+        {"fault delay ach1001 -1", "", "", {}, ""},
+        {"fault checkalive ach1001 maybe", "", "", {}, ""},
+        {"fault gateway 3 drop", "", "", {}, ""},
+        {"fault", "", "", {}, ""},
+        {"settings 1 speed=3", "", "", {}, ""},
+        {"settings 1", "", "", {}, ""},
+        {"clockinfo 1 all nowhere", "", "", {}, ""},
     };
     for (const Case& c : cases) {
         QString error;
@@ -179,6 +201,25 @@ TEST(AdminCommands, LinesAreCheckedAgainstTheirUsage)
         EXPECT_EQ(command->Numbers, c.numbers);
         EXPECT_EQ(command->Text, c.text);
     }
+}
+
+TEST(AdminCommands, WordsAddressesAndSettingsAreReadToo)
+{
+    QString error;
+    const std::optional<TAdminCommand> gateway =
+        ParseAdminCommand(u"fault gateway 2 Silent"_s, error);
+    ASSERT_TRUE(gateway) << error.toStdString();
+    EXPECT_EQ(gateway->Word, "silent");
+    const std::optional<TAdminCommand> moved =
+        ParseAdminCommand(u"clockinfo 1 all 127.0.22.9"_s, error);
+    ASSERT_TRUE(moved) << error.toStdString();
+    EXPECT_EQ(moved->Word, "127.0.22.9");
+    const std::optional<TAdminCommand> settings =
+        ParseAdminCommand(u"settings 2 Good=50 poor=400"_s, error);
+    ASSERT_TRUE(settings) << error.toStdString();
+    EXPECT_EQ(settings->Settings, (QList<std::pair<QByteArray, int>>{{"good", 50}, {"poor", 400}}));
+    EXPECT_FALSE(ParseAdminCommand(u"fault"_s, error));
+    EXPECT_TRUE(error.contains(u"fault checkalive <buyer|all> <on|off>"_s)) << error.toStdString();
 }
 
 } // namespace

@@ -155,8 +155,9 @@ void TestBuyer::RecordCatalogueMessages()
     component.OnGotoClockZero = [this](const QByteArray&, const QByteArray&, int clock) {
         Note("GotoClockZero:" + Number(clock));
     };
-    component.OnLineCheckAnswer = [this](const QByteArray&, const QByteArray&, auto&&...) {
-        Note("LineCheckAnswer");
+    component.OnLineCheckAnswer = [this](const QByteArray&, const QByteArray&, const QByteArray&,
+                                         const QByteArray&, int lastTime) {
+        Note("LineCheckAnswer:" + Number(lastTime));
     };
 }
 

@@ -106,7 +106,7 @@ TEST_F(HallTest, ALineNotLoggedInIsToldSoAndItsLineChecksGoUnanswered)
     EXPECT_TRUE(waitUntil([&] { return again.received.contains("LogOffFarbidder:ACH1002"); }));
     test::pumpFor(std::chrono::milliseconds(100));
     EXPECT_FALSE(again.received.contains("CheckAliveAnswer:ACH1002"));
-    EXPECT_FALSE(again.received.contains("LineCheckAnswer"));
+    EXPECT_FALSE(again.received.contains("LineCheckAnswer:20"));
 }
 
 TEST_F(HallTest, ABuyerWhoseLineDropsIsLoggedOutAndMayComeBack)
@@ -137,7 +137,7 @@ TEST_F(HallTest, TheGatewayAnswersALotRequestAndALineCheck)
     EXPECT_EQ(buyer->received.mid(first, 5), (QByteArrayList{"ODBS", "ODL", "ODN", "ODF", "ODS"}));
 
     buyer->component.SendLineCheck(config_.Gateways[0].NetworkId, "ACH1001", "1001", 12);
-    EXPECT_TRUE(waitUntil([&] { return buyer->received.contains("LineCheckAnswer"); }));
+    EXPECT_TRUE(waitUntil([&] { return buyer->received.contains("LineCheckAnswer:12"); }));
 
     EXPECT_EQ(hall_->Execute(u"outofsync ach1001"_s), u"sent to 1 buyer(s)"_s);
     EXPECT_EQ(hall_->Execute(u"gotozero all -1"_s), u"sent to 1 buyer(s)"_s);
