@@ -93,6 +93,45 @@ TEST_F(CentralTest, RequestsOfTheCentralSystemReachTheMainWindowAndGoingToClockZ
     }));
 }
 
+// The hall's central system and gateway stop answering while the buyer watches the clock: the
+// light goes bad and the key off, the session stays, and all comes back with the answers.
+TEST_F(CentralTest, AHallThatStopsAnsweringIsShownBadWhileTheBuyerWatches)
+{
+    ASSERT_NO_FATAL_FAILURE(Follow(4));
+    FakeTimers::Timer* checkAlive = rig_->Timer(TdmKlok::CheckAliveInterval);
+    ASSERT_NE(checkAlive, nullptr);
+    const auto answered = [&] {
+        return waitUntil([&] {
+            return !rig_->Timer(TdmKlok::CheckAliveAnswerWait)->IsActive() &&
+                   rig_->klok.Context().RoundTripMs == 0 && rig_->screen.Quality == 1 &&
+                   rig_->screen.CentralStatus == u"OK"_s && BuyKeyValues().KeyCode == 32;
+        });
+    };
+    checkAlive->Fire();
+    ASSERT_TRUE(answered());
+
+    hall_->Execute(u"fault checkalive ACH1001 on"_s);
+    hall_->Execute(u"fault gateway 1 silent"_s);
+    rig_->Advance(TdmKlok::CheckAliveInterval);
+    checkAlive->Fire();
+    for (int round = 1; round <= 3; ++round) {
+        pumpFor(100ms); // an answer would be here by now
+        rig_->Advance(TdmKlok::CheckAliveAnswerWait);
+        rig_->Timer(TdmKlok::CheckAliveAnswerWait)->Fire();
+    }
+    EXPECT_EQ(rig_->screen.CentralStatus, TdmKlok::SilentCentralStatus);
+    EXPECT_EQ(rig_->screen.Quality, 4);
+    EXPECT_EQ(BuyKeyValues().KeyCode, 0);
+    EXPECT_FALSE(rig_->host.Calls.contains(u"Logout"_s));
+    EXPECT_FALSE(rig_->host.Calls.contains(u"Terminate"_s));
+
+    hall_->Execute(u"fault clear"_s);
+    hall_->Execute(u"fault gateway 1 off"_s);
+    rig_->Advance(TdmKlok::CheckAliveAnswerWait);
+    rig_->Timer(TdmKlok::CheckAliveAnswerWait)->Fire();
+    EXPECT_TRUE(answered());
+}
+
 TEST_F(CentralTest, TheBuyerDataOfTheFollowedClockDecidesWhetherTheKeyBuys)
 {
     ASSERT_NO_FATAL_FAILURE(Follow(1));
