@@ -1,5 +1,6 @@
 // The watch on the line, on fake timers and a clock moved by hand; the answers of the central
 // system and the gateway are raised as the clock protocol component raises them.
+#include "display/linequality.h"
 #include "engine/buykeyvalues.h"
 #include "klokrig.h"
 
@@ -63,10 +64,11 @@ TEST_F(MonitorTest, TheLightShowsTheQualityOfEachMeasuredRoundTrip)
 
     const struct {
         std::chrono::milliseconds roundTrip;
-        int quality; // 1 "OK", 2 "MOYENNE", 3 "POUVRE", 4 "MAUVAIS"
+        const char* light;
         quint16 buyKey;
     } rounds[] = {
-        {80ms, 1, 32}, {120ms, 2, 32}, {250ms, 3, 32}, {350ms, 4, 0}, {90ms, 1, 32},
+        {80ms, "OK", 32},      {120ms, "MOYENNE", 32}, {250ms, "POUVRE", 32},
+        {350ms, "MAUVAIS", 0}, {90ms, "OK", 32},
     };
     bool first = true;
     for (const auto& round : rounds) {
@@ -77,7 +79,8 @@ TEST_F(MonitorTest, TheLightShowsTheQualityOfEachMeasuredRoundTrip)
         AnswerLineCheck();
         AnswerCheckAlive();
         EXPECT_EQ(rig_.klok.Context().RoundTripMs, round.roundTrip.count());
-        EXPECT_EQ(rig_.screen.Quality, round.quality) << round.roundTrip.count();
+        EXPECT_STREQ(display::LineQualityLook(rig_.screen.Quality).Caption, round.light)
+            << round.roundTrip.count();
         EXPECT_EQ(BuyKey(), round.buyKey) << round.roundTrip.count();
     }
     EXPECT_FALSE(rig_.host.Calls.contains(u"Logout"_s));
