@@ -6,6 +6,7 @@
 #include "app/wordlists.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,19 +47,17 @@ private:
     std::function<void(const QUrl&)> navigating_;
 };
 
-std::unique_ptr<QPrinter> AskForPrinter(QWidget* parent)
+bool AskForPrinter(QPrinter& printer, QWidget* parent)
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(printer.get(), parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return nullptr;
-    return printer;
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace
 
 TfrmWeb::TfrmWeb(int language, IPrompter& prompter, QWidget* parent)
-    : QMainWindow(parent), ChoosePrinter(AskForPrinter), browser_(new QWebEngineView),
+    : QMainWindow(parent), ChoosePrinter(AskForPrinter),
+      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)), browser_(new QWebEngineView),
       urls_(new QComboBox), addressPanel_(new QLabel), animation_(new TBusyIndicator),
       toolBar_(new QToolBar), addressBar_(new QToolBar)
 {
@@ -71,7 +70,11 @@ TfrmWeb::TfrmWeb(int language, IPrompter& prompter, QWidget* parent)
     browser_->setPage(new ReportingPage([this](const QUrl& url) { Navigating(url); }, browser_));
     connect(browser_, &QWebEngineView::loadStarted, this, [this] { ShowLoading(true); });
     connect(browser_, &QWebEngineView::loadFinished, this, [this] { ShowLoading(false); });
-    connect(browser_, &QWebEngineView::printFinished, this, [this] { printer_.reset(); });
+    connect(browser_, &QWebEngineView::printFinished, this, [this] {
+        printing_ = false;
+        if (closeAfterPrint_)
+            deleteLater();
+    });
     setCentralWidget(browser_);
 
     QStyle* look = style();
@@ -110,8 +113,6 @@ TfrmWeb::TfrmWeb(int language, IPrompter& prompter, QWidget* parent)
     urls_->setToolTip(u"URL"_s);
     urls_->setEditable(true);
     urls_->setInsertPolicy(QComboBox::NoInsert);
-    // The list is kept by NavigateFromAddressBox; Enter must not also pick a matching entry.
-    urls_->setDuplicatesEnabled(true);
     urls_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(urls_->lineEdit(), &QLineEdit::returnPressed, this, &TfrmWeb::NavigateFromAddressBox);
     connect(urls_, &QComboBox::activated, this, &TfrmWeb::NavigateFromAddressBox);
@@ -187,8 +188,19 @@ void TfrmWeb::Navigate(const QString& address)
 
 void TfrmWeb::NavigateFromAddressBox()
 {
-    fromAddressBox_ = true;
-    Navigate(urls_->currentText().trimmed());
+    // One Enter raises several signals (the line's return, the box's choice of a matching
+    // entry); they all arrive before the loop comes back and make one navigation.
+    if (addressBoxRequest_)
+        return;
+    addressBoxRequest_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            addressBoxRequest_ = false;
+            fromAddressBox_ = true;
+            Navigate(urls_->currentText().trimmed());
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmWeb::Navigating(const QUrl& url)
@@ -226,11 +238,21 @@ void TfrmWeb::ShowLoading(bool loading)
 void TfrmWeb::Print()
 {
     // Only a page that has completely loaded is printed, and one print at a time.
-    if (!pageLoaded_ || printer_)
+    if (!pageLoaded_ || printing_ || !ChoosePrinter(*printer_, this))
         return;
-    printer_ = ChoosePrinter(this);
-    if (printer_)
-        browser_->print(printer_.get());
+    printing_ = true;
+    browser_->print(printer_.get());
+}
+
+void TfrmWeb::closeEvent(QCloseEvent* event)
+{
+    if (!printing_) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    hide();
+    closeAfterPrint_ = true;
 }
 
 TfrmWeb* OpenListPage(const QString& title, const QString& address, bool addressBoxEnabled,

@@ -39,9 +39,12 @@ public:
     QWebEngineView* Browser() const { return browser_; }
     bool Loading() const { return loading_; }
 
-    // Asks where to print; nothing is printed when it gives no printer. By default the print
+    // Sets the window's printer up for a print, false to print nothing. By default the print
     // dialog asks the buyer.
-    std::function<std::unique_ptr<QPrinter>(QWidget* parent)> ChoosePrinter;
+    std::function<bool(QPrinter& printer, QWidget* parent)> ChoosePrinter;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QAction* NewAction(const char* name, const QString& text, const QIcon& icon);
@@ -56,10 +59,16 @@ private:
     std::unique_ptr<display::TMultiLang> translation_;
     TWebHistory history_;
     QString home_;
+    bool addressBoxRequest_ = false;
     bool fromAddressBox_ = false;
     bool loading_ = false;
     bool pageLoaded_ = false;
+    // The browser paints the pages on a thread of its own until it says it has finished: the
+    // printer lives as long as the window, and a window closed while printing is freed only
+    // after the print.
     std::unique_ptr<QPrinter> printer_;
+    bool printing_ = false;
+    bool closeAfterPrint_ = false;
 
     QWebEngineView* browser_;
     QComboBox* urls_;
