@@ -36,6 +36,8 @@ void TBusyIndicator::Stop()
 
 void TBusyIndicator::paintEvent(QPaintEvent*)
 {
+    if (!IsRunning())
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const int side = std::min(width(), height());
@@ -45,8 +47,6 @@ void TBusyIndicator::paintEvent(QPaintEvent*)
     const QColor track = palette().color(QPalette::Mid);
     painter.setPen(QPen(track, pen));
     painter.drawEllipse(box);
-    if (!IsRunning())
-        return;
     painter.setPen(QPen(palette().color(QPalette::Highlight), pen, Qt::SolidLine, Qt::RoundCap));
     // Qt angles are in sixteenths of a degree, counter-clockwise; the arc turns clockwise.
     painter.drawArc(box, -angle_ * 16, -kArcDegrees * 16);

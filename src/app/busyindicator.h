@@ -5,7 +5,7 @@
 
 namespace farbidder::app {
 
-// A rotating arc that shows that something is under way; it turns only while running.
+// A rotating arc that shows that something is under way; it is seen only while running.
 class TBusyIndicator : public QWidget {
     Q_OBJECT
 public:

@@ -137,10 +137,15 @@ void TfrmStartup::BuildOverviewPage()
     buttons->addWidget(cmdStart_);
     buttons->addWidget(cmdStop_);
 
+    auto* centred = new QHBoxLayout;
+    centred->addStretch();
+    centred->addLayout(fields);
+    centred->addStretch();
+
     auto* page = Named(new QWidget, "pgOverview");
     auto* layout = new QVBoxLayout(page);
     layout->addStretch();
-    layout->addLayout(fields);
+    layout->addLayout(centred);
     layout->addSpacing(8);
     layout->addWidget(prgWaitTime_);
     layout->addStretch();
@@ -268,6 +273,7 @@ void TfrmStartup::ShowOverview()
     edtPassword_->setReadOnly(autoLogin);
     if (autoLogin) {
         edtPassword_->setText(settings_.LoginPassword);
+        cmdStart_->setFocus();
     } else {
         edtPassword_->clear();
         edtPassword_->setFocus();
