@@ -1,7 +1,6 @@
 #include "app/aboutbox.h"
 
 #include "app/logo.h"
-#include "app/prompter.h"
 #include "app/wordlists.h"
 
 #include <QHBoxLayout>
@@ -12,12 +11,6 @@
 namespace farbidder::app {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-constexpr int kLanguageColumns = 4;
-
-} // namespace
 
 TAboutBox::TAboutBox(int language, const QString& fileVersion, IPrompter& prompter, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), fileVersion_(fileVersion),
@@ -67,9 +60,7 @@ TAboutBox::TAboutBox(int language, const QString& fileVersion, IPrompter& prompt
     outer->addWidget(border);
     ok->setDefault(true);
 
-    translation_ = std::make_unique<display::TMultiLang>(this);
-    LoadWordList(*translation_, u"about_box"_s, kLanguageColumns);
-    translation_->ShowRefusal = [&prompter](const QString& text) { prompter.Information(text); };
+    translation_ = NewTranslation(this, u"about_box"_s, prompter);
     translation_->SetActiveLanguage(language - 1);
 }
 

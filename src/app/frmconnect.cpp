@@ -2,7 +2,6 @@
 
 #include "app/busyindicator.h"
 #include "app/logo.h"
-#include "app/prompter.h"
 #include "app/wordlists.h"
 #include "support/reginst.h"
 
@@ -17,7 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kLanguageColumns = 4;
 constexpr int kEventPumps = 3;
 
 } // namespace
@@ -42,9 +40,7 @@ TfrmConnect::TfrmConnect(const support::TRegInst& settings, IPrompter& prompter,
     layout->addSpacing(8);
     layout->addWidget(lblMelding_, 1);
 
-    translation_ = std::make_unique<display::TMultiLang>(this);
-    LoadWordList(*translation_, u"frm_connect"_s, kLanguageColumns);
-    translation_->ShowRefusal = [&prompter](const QString& text) { prompter.Information(text); };
+    translation_ = NewTranslation(this, u"frm_connect"_s, prompter);
 
     tmrTimeout_->OnTimeout = [this] {
         timedOut_ = true;

@@ -30,7 +30,6 @@ namespace {
 
 constexpr int kOverviewPage = 0;
 constexpr int kSettingsPage = 1;
-constexpr int kLanguageColumns = 4;
 
 template <typename Widget> Widget* Named(Widget* widget, const char* name)
 {
@@ -86,9 +85,7 @@ TfrmStartup::TfrmStartup(support::TRegInst& settings, IPrompter& prompter,
     layout->addWidget(ntbSetup_, 1);
     layout->addLayout(footer);
 
-    translation_ = std::make_unique<display::TMultiLang>(this);
-    LoadWordList(*translation_, u"frm_startup"_s, kLanguageColumns);
-    translation_->ShowRefusal = [this](const QString& text) { prompter_.Information(text); };
+    translation_ = NewTranslation(this, u"frm_startup"_s, prompter_);
 
     tmrWait_->OnTimeout = [this] { CountDown(); };
     // Only a button already inside the dialog can be its default button.

@@ -2,7 +2,6 @@
 
 #include "app/busyindicator.h"
 #include "app/logo.h"
-#include "app/prompter.h"
 #include "app/wordlists.h"
 
 #include <QAction>
@@ -24,8 +23,6 @@ namespace farbidder::app {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int kLanguageColumns = 4;
 
 // Tells the window every address the browser's main frame is about to go to.
 class ReportingPage final : public QWebEnginePage {
@@ -131,9 +128,7 @@ TfrmWeb::TfrmWeb(int language, IPrompter& prompter, QWidget* parent)
     ShowHistoryButtons();
     stop_->setEnabled(false);
 
-    translation_ = std::make_unique<display::TMultiLang>(this);
-    LoadWordList(*translation_, u"frm_web"_s, kLanguageColumns);
-    translation_->ShowRefusal = [&prompter](const QString& text) { prompter.Information(text); };
+    translation_ = NewTranslation(this, u"frm_web"_s, prompter);
     translation_->SetActiveLanguage(language - 1);
 }
 

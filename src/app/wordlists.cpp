@@ -1,5 +1,7 @@
 #include "app/wordlists.h"
 
+#include "app/prompter.h"
+
 #include <QFile>
 #include <QStandardPaths>
 #include <optional>
@@ -71,6 +73,16 @@ void LoadWordList(support::TBaseMultiLang& translation, const QString& name, int
         text = ReadText(u":/"_s + relative);
     translation.Languages = languages;
     translation.Words = ParseWordList(text.value_or(QString()), languages);
+}
+
+std::unique_ptr<display::TMultiLang> NewTranslation(QWidget* owner, const QString& wordList,
+                                                    IPrompter& prompter)
+{
+    constexpr int kLanguages = 4;
+    auto translation = std::make_unique<display::TMultiLang>(owner);
+    LoadWordList(*translation, wordList, kLanguages);
+    translation->ShowRefusal = [&prompter](const QString& text) { prompter.Information(text); };
+    return translation;
 }
 
 } // namespace farbidder::app

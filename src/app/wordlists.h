@@ -1,11 +1,17 @@
 #pragma once
 
+#include "display/multilang.h"
 #include "support/multilang.h"
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class QWidget;
 
 namespace farbidder::app {
+
+class IPrompter;
 
 // Word lists are files of their own, one per window, "<name>.tsv" in UTF-8: one row a line, the
 // key and then one text per language column, separated by tabs. "\t", "\n", "\r" and "\\" stand
@@ -18,5 +24,10 @@ QStringList ParseWordList(const QString& text, int languages);
 // folders when one is there (so an installation can correct a text without a new build), else
 // the copy built into the program.
 void LoadWordList(support::TBaseMultiLang& translation, const QString& name, int languages);
+
+// The translation of one of the program's windows, with its word list of four columns (French,
+// English and two more); a language beyond them is refused through the prompter.
+std::unique_ptr<display::TMultiLang> NewTranslation(QWidget* owner, const QString& wordList,
+                                                    IPrompter& prompter);
 
 } // namespace farbidder::app

@@ -180,7 +180,8 @@ TEST_F(StartupForm, AnnulerStopsTheCountDownAndClearsThePassword)
     for (int step = 0; step < 5; ++step)
         WaitTimer()->Fire();
 
-    Click(u"cmdStop"_s);
+    // Escape presses Annuler, as a click does.
+    QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_FALSE(WaitTimer()->IsActive());
     EXPECT_TRUE(form.isVisible()) << "the first Annuler only stops the count-down";
     EXPECT_FALSE(Bar()->isVisible());
