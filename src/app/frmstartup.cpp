@@ -37,15 +37,6 @@ template <typename Widget> Widget* Named(Widget* widget, const char* name)
     return widget;
 }
 
-QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    for (QPushButton* button : buttons)
-        row->addWidget(button);
-    return row;
-}
-
 } // namespace
 
 TfrmStartup::TfrmStartup(support::TRegInst& settings, IPrompter& prompter,
@@ -92,9 +83,6 @@ TfrmStartup::TfrmStartup(support::TRegInst& settings, IPrompter& prompter,
     cmdStart_->setDefault(true);
 
     pgSettings_->setCurrentWidget(pgSettings_->findChild<QWidget*>(u"tabAlgemeen"_s));
-    edtclusterid_->setVisible(true);
-    lblclusterid_->setVisible(true);
-    cbLan_->setVisible(true);
 }
 
 TfrmStartup::~TfrmStartup() = default;
@@ -106,7 +94,7 @@ void TfrmStartup::BuildOverviewPage()
     MakeCodeEdit(*edtBuyerClusterId_);
     edtPassword_ = Named(new QLineEdit, "edtPassword");
     edtPassword_->setEchoMode(QLineEdit::Password);
-    // The password shows one "*" per character, as buyers know it from the hall's terminals.
+    // One "*" per character typed.
     edtPassword_->setStyleSheet(u"lineedit-password-character: 42"_s);
     MakeCodeEdit(*edtPassword_);
     for (QLineEdit* edit : {edtBuyerClusterId_, edtPassword_})
@@ -174,12 +162,12 @@ void TfrmStartup::BuildSettingsPage()
     edtclusterid_ = Named(new QLineEdit, "edtclusterid");
     MakeCodeEdit(*edtclusterid_);
     edtclusterid_->setFixedWidth(200);
-    lblclusterid_ = Named(new QLabel(u"Id résaux"_s), "lblclusterid");
+    auto* lblclusterid = Named(new QLabel(u"Id résaux"_s), "lblclusterid");
     auto* general = Named(new QWidget, "tabAlgemeen");
     auto* generalLayout = new QVBoxLayout(general);
     generalLayout->addWidget(languageGroup);
     auto* cluster = new QFormLayout;
-    cluster->addRow(lblclusterid_, edtclusterid_);
+    cluster->addRow(lblclusterid, edtclusterid_);
     generalLayout->addLayout(cluster);
     generalLayout->addStretch();
 
@@ -215,8 +203,12 @@ void TfrmStartup::BuildSettingsPage()
 
     auto* page = Named(new QWidget, "pgConfiguration");
     auto* layout = new QVBoxLayout(page);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdBewaar_);
+    buttons->addWidget(cmdCancel_);
     layout->addWidget(pgSettings_, 1);
-    layout->addLayout(ButtonRow({cmdBewaar_, cmdCancel_}));
+    layout->addLayout(buttons);
     ntbSetup_->addWidget(page);
 }
 

@@ -89,7 +89,6 @@ private:
     QTabWidget* pgSettings_;
     QButtonGroup* languages_;
     QLineEdit* edtclusterid_;
-    QLabel* lblclusterid_;
     QCheckBox* chUseDialup_;
     QComboBox* cbDialUpConnections_;
     QCheckBox* cbLan_;
