@@ -4,6 +4,7 @@
 #include "app/logo.h"
 #include "app/prompter.h"
 #include "app/wordlists.h"
+#include "support/dialup.h"
 #include "support/instellingen.h"
 #include "support/reginst.h"
 
@@ -355,6 +356,15 @@ void TfrmStartup::Save()
 void TfrmStartup::CancelSettings()
 {
     ShowOverview();
+}
+
+std::function<std::optional<QStringList>()> DialUpEntries(support::TDialUp& dialUp)
+{
+    return [&dialUp]() -> std::optional<QStringList> {
+        if (dialUp.ListEntries() != 0)
+            return std::nullopt;
+        return dialUp.Entries;
+    };
 }
 
 } // namespace farbidder::app

@@ -21,8 +21,9 @@ class QStackedWidget;
 class QTabWidget;
 
 namespace farbidder::support {
+class TDialUp;
 class TRegInst;
-}
+} // namespace farbidder::support
 
 namespace farbidder::app {
 
@@ -95,5 +96,9 @@ private:
     QPushButton* cmdBewaar_;
     QPushButton* cmdCancel_;
 };
+
+// The entries of the dial-up component, for TfrmStartup::ListDialUpEntries: nothing when the
+// component could not list them.
+std::function<std::optional<QStringList>()> DialUpEntries(support::TDialUp& dialUp);
 
 } // namespace farbidder::app

@@ -2,6 +2,7 @@
 #include "common/eventloop.h"
 #include "common/faketimer.h"
 #include "scriptedprompter.h"
+#include "support/dialup.h"
 #include "support/instellingen.h"
 #include "support/reginst.h"
 
@@ -290,7 +291,41 @@ TEST_F(StartupForm, ActivationTakesTheDialUpChoiceFromTheSettings)
     form.ListDialUpEntries = nullptr;
     Show();
     EXPECT_EQ(settings.UseModemEntry, u"0"_s);
+}
+
+// A phone book of two entries, or one that cannot be read.
+class PhoneBook final : public farbidder::support::IDialUpBackend {
+public:
+    int ListEntries(QStringList& names) override
+    {
+        names = {u"Modem A"_s, u"Modem B"_s};
+        return error;
+    }
+    int ListActiveConnections(QList<farbidder::support::TDialUpConnection>&) override { return 0; }
+    int CheckEntry(const QString&) override { return 0; }
+    int Dial(const QString&, QString&, const Notify&) override { return 0; }
+    void HangUp(const QString&) override {}
+    QString ErrorText(int) const override { return {}; }
+
+    int error = 0;
+};
+
+TEST_F(StartupForm, TheDialUpComponentListsItsEntries)
+{
+    PhoneBook phoneBook;
+    farbidder::support::TDialUp dialUp(phoneBook, timers.Factory());
+    form.ListDialUpEntries = farbidder::app::DialUpEntries(dialUp);
+    settings.UseModemEntry = u"1"_s;
+    Show();
+    auto* combo = Find<QComboBox>(u"cbDialUpConnections"_s);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(chosen.last(), u"Modem B"_s);
+
+    phoneBook.error = 5;
+    form.hide();
+    Show();
     EXPECT_EQ(combo->count(), 0);
+    EXPECT_EQ(settings.UseModemEntry, u"0"_s);
 }
 
 TEST_F(StartupForm, TheLanguageButtonsPreviewTheFormAndTheSettingChoosesIt)
