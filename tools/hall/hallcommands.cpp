@@ -244,10 +244,7 @@ QString THall::SetGatewayFault(int number, const QByteArray& fault)
     QString error;
     if (!gateway->SetMode(mode, error))
         return error;
-    return u"gateway %1 %2"_s.arg(number).arg(QString::fromLatin1(fault == "off" ? "works"
-                                                                  : fault == "refuse"
-                                                                      ? "refuses connections"
-                                                                      : "is silent"));
+    return u"gateway %1 %2"_s.arg(number).arg(THallGateway::Describe(mode));
 }
 
 QString THall::DescribeFaults()
@@ -257,8 +254,7 @@ QString THall::DescribeFaults()
         const THallGateway::TMode mode = place.Gateway->Mode();
         if (mode != THallGateway::TMode::Working)
             lines.append(u"gateway %1 %2"_s.arg(place.Clock->Settings().Clock)
-                             .arg(mode == THallGateway::TMode::Silent ? u"is silent"_s
-                                                                      : u"refuses connections"_s));
+                             .arg(THallGateway::Describe(mode)));
     }
     return lines.isEmpty() ? u"no faults"_s : lines.join(u'\n');
 }

@@ -85,6 +85,12 @@ void THallGateway::Close()
     server_.Close();
 }
 
+QString THallGateway::Describe(TMode mode)
+{
+    static constexpr const char* kModes[] = {"works", "refuses connections", "is silent"};
+    return QString::fromLatin1(kModes[static_cast<int>(mode)]);
+}
+
 bool THallGateway::SetMode(TMode mode, QString& error)
 {
     if (mode == mode_)
@@ -94,9 +100,8 @@ bool THallGateway::SetMode(TMode mode, QString& error)
     if (mode == TMode::Refusing)
         Close();
     mode_ = mode;
-    static constexpr const char* kModes[] = {"works again", "refuses connections (fault)",
-                                             "is silent (fault)"};
-    log_.Write(name_.constData(), QString::fromLatin1(kModes[static_cast<int>(mode)]));
+    log_.Write(name_.constData(),
+               Describe(mode) + (mode == TMode::Working ? u" again"_s : u" (fault)"_s));
     return true;
 }
 

@@ -18,6 +18,8 @@ public:
     // The gateway's faults on demand: it works, refuses connections (its port closed, its lines
     // cut), or is silent (its lines stay open, it reads and sends nothing).
     enum class TMode { Working, Refusing, Silent };
+    // "works", "refuses connections", "is silent".
+    static QString Describe(TMode mode);
 
     THallGateway(const TGatewayConfig& config, TAuctionClock& clock, TEventLog& log);
     ~THallGateway();
