@@ -13,7 +13,7 @@
 #include "display/pricelabel.h"
 #include "engine/gatewaypeer.h"
 #include "engine/omhoogdraaigroup.h"
-#include "loopbacklatency.h"
+#include "latency.h"
 #include "protocol/gatewayroutes.h"
 #include "support/qmxencryption.h"
 

@@ -9,6 +9,7 @@
 #include "engine/gatewaypeer.h"
 #include "engine/omhoogdraaiengine.h"
 #include "engine/omhoogdraaigroup.h"
+#include "latency.h"
 #include "support/qmxencryption.h"
 
 #include <QEventLoop>
@@ -27,33 +28,11 @@ namespace {
 
 using namespace std::chrono;
 using namespace farbidder;
+using bench::PumpUntil;
+using bench::ReportLatencies;
 using test::GatewayPeer;
 
 constexpr int kSamples = 2000;
-
-void ReportLatencies(benchmark::State& state, std::vector<double> micros)
-{
-    std::sort(micros.begin(), micros.end());
-    const auto at = [&](double p) {
-        return micros[std::min(micros.size() - 1, static_cast<size_t>(p * double(micros.size())))];
-    };
-    state.counters["median_us"] = at(0.5);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["p99.9_us"] = at(0.999);
-    state.counters["samples"] = double(micros.size());
-}
-
-// Pumps the loop until the condition holds; false after a second without it.
-bool PumpUntil(const std::function<bool()>& done)
-{
-    const auto limit = steady_clock::now() + seconds(1);
-    while (!done()) {
-        if (steady_clock::now() > limit)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    return true;
-}
 
 void Encrypt(messaging::TQMXMessageManager& manager, support::TQmxEncryption& aes)
 {
@@ -155,32 +134,8 @@ void BM_PressToWire(benchmark::State& state)
 void BM_RawLoopbackOneWay(benchmark::State& state)
 {
     support::TQmxEncryption aes;
-    const QByteArray line = RawLine(aes);
-    QTcpServer server;
-    server.listen(QHostAddress(QStringLiteral("127.0.6.32")), test::kGatewayPort);
-    QTcpSocket client;
-    client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    client.connectToHost(QStringLiteral("127.0.6.32"), test::kGatewayPort);
-    if (!PumpUntil([&] { return server.hasPendingConnections(); })) {
-        state.SkipWithError("no loopback connection");
-        return;
-    }
-    QTcpSocket* peer = server.nextPendingConnection();
-    std::vector<double> micros;
-    for (auto _ : state) {
-        for (int i = 0; i < kSamples; ++i) {
-            const auto start = steady_clock::now();
-            client.write(line);
-            client.flush();
-            if (!PumpUntil([&] { return peer->bytesAvailable() >= line.size(); })) {
-                state.SkipWithError("bytes were lost");
-                return;
-            }
-            micros.push_back(duration<double, std::micro>(steady_clock::now() - start).count());
-            peer->read(line.size());
-        }
-    }
-    ReportLatencies(state, micros);
+    bench::MeasureRawLoopbackOneWay(state, QStringLiteral("127.0.6.32"), test::kGatewayPort,
+                                    RawLine(aes), kSamples);
 }
 
 // ---- the gateway in a process of its own, as it is in the hall ----

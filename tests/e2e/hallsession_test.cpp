@@ -3,6 +3,7 @@
 // log-in, the clocks, following and buying, the wait at the minimum price, a clock change, the
 // data server and a list page, and the log-out.
 #include "common/eventloop.h"
+#include "common/quickhall.h"
 #include "hall.h"
 #include "protocol/gatewayroutes.h"
 #include "testbuyer.h"
@@ -19,25 +20,6 @@ using namespace Qt::StringLiterals;
 using hall::THallCentral;
 using test::waitUntil;
 
-QByteArray LotLine(int clock, const char* method, int lot, int minimum)
-{
-    return "Kesta#" + QByteArray::number(clock) + '#' + method + "#1#" + QByteArray::number(lot) +
-           "#Ar Mor##" + QByteArray::number(minimum) +
-           "#1100#Sole#2##Entier#30.0#3#SOL#1##E#######\n";
-}
-
-// Clock 1 offers each sale method twice at once, so a lot that starts while the buyer logs in
-// comes round again, and then lots the lazy floor often leaves alone. Clock 2 runs beside it and
-// starts again when its lots are done.
-QByteArray Catalogue()
-{
-    QByteArray lots = LotLine(1, "D", 101, 900) + LotLine(1, "DM", 102, 900) +
-                      LotLine(1, "D", 103, 900) + LotLine(1, "DM", 104, 900);
-    for (int lot = 105; lot <= 116; ++lot)
-        lots += LotLine(1, "D", lot, 1000);
-    return lots + LotLine(2, "D", 201, 1000) + LotLine(2, "D", 202, 1000);
-}
-
 constexpr auto kLotWait = std::chrono::milliseconds(15000);
 
 class HallSession : public ::testing::Test {
@@ -52,29 +34,14 @@ protected:
     void StartHall(int block)
     {
         ASSERT_TRUE(dir_.isValid());
-        const QString catalogue = dir_.filePath(u"lots.txt"_s);
-        QFile file(catalogue);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Catalogue());
-        file.close();
-
-        config_ = hall::DefaultHallConfig();
-        config_.Central.Address = QString::fromLatin1(Address(block, 0));
-        config_.Gateways[0].Address = QString::fromLatin1(Address(block, 1));
-        config_.Gateways[1].Address = QString::fromLatin1(Address(block, 2));
-        config_.DataServer.Address = QString::fromLatin1(Address(block, 3));
-        config_.Lists.Address = QString::fromLatin1(Address(block, 4));
-        config_.Catalogue = catalogue;
+        const QString catalogue = test::WriteQuickCatalogue(dir_.path());
+        ASSERT_FALSE(catalogue.isEmpty());
+        config_ = test::QuickHallConfig(
+            [block](int n) { return QString::fromLatin1(Address(block, n)); }, catalogue);
+        // Two floor buyers that never press: the hall reports them, the test buyer wins.
         config_.Floor.Count = 2;
         config_.Floor.Eagerness = 0.0;
-        for (hall::TGatewayConfig& gateway : config_.Gateways) {
-            hall::TClockSettings& clock = gateway.Clock;
-            clock.StartDelayMs = 150;
-            clock.LotPauseMs = 150;
-            clock.PressWindowMs = 100;
-            clock.DotIntervalMs = 100;
-            clock.MaxUpSteps = 20;
-        }
+        // Clock 2 starts again when its lots are done.
         config_.Gateways[1].Clock.Loop = true;
         hall_ = std::make_unique<hall::THall>(config_);
         hall_->Log().ToStandardOutput = qEnvironmentVariableIsSet("HALL_TEST_LOG");

@@ -1,4 +1,4 @@
-#include "loopbacklatency.h"
+#include "latency.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -33,6 +33,7 @@ void ReportLatencies(benchmark::State& state, std::vector<double> micros)
     state.counters["median_us"] = at(0.5);
     state.counters["p99_us"] = at(0.99);
     state.counters["p99.9_us"] = at(0.999);
+    state.counters["samples"] = double(micros.size());
 }
 
 void MeasureRawLoopbackOneWay(benchmark::State& state, const QString& address, quint16 port,
