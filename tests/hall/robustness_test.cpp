@@ -81,6 +81,18 @@ TEST_F(HallTest, ASecondClientUnderALoggedInIdIsToldSoAndTheFirstStaysServed)
     EXPECT_TRUE(waitUntil([&] { return first->received.contains("OutOfSync"); }));
     test::pumpFor(std::chrono::milliseconds(50));
     EXPECT_FALSE(second.received.contains("OutOfSync"));
+
+    // Once the first client is gone, the second may log in and follow a clock.
+    first.reset();
+    ASSERT_TRUE(waitUntil([&] { return !hall_->Central().Server().IsJoined("ACH1001"); }));
+    timers_.All()[0]->Fire(); // the sweep logs him out
+    second.Login(config_, "MAREE");
+    ASSERT_TRUE(waitUntil([&] { return second.loginResults.size() == 2; }));
+    EXPECT_EQ(second.loginResults.back(), THallCentral::Accepted);
+    EXPECT_TRUE(hall_->Central().IsLoggedIn("ACH1001"));
+    second.JoinGateway(config_.Gateways[0]);
+    second.RequestLot(config_.Gateways[0]);
+    EXPECT_TRUE(waitUntil([&] { return second.received.contains("ODL"); }));
 }
 
 // After his line dropped and he was logged out, a new line under his id still had check-alive and

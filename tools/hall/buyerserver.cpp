@@ -207,6 +207,32 @@ bool TBuyerServer::IsOpen(const Line& line) const
     return server && server->AcceptedClients.ByAddressAndPort(line.Address, line.Port);
 }
 
+QByteArray TBuyerServer::TakeOver(const QByteArray& secondLine)
+{
+    const QByteArray buyer = IdOf(secondLine);
+    messaging::TQMXConnectionInfo* server = Server();
+    messaging::TQMXClientConnectionInfo* accepted = server->AcceptedClients.ByNetworkId(secondLine);
+    if (buyer == secondLine || !accepted)
+        return buyer;
+    const Line line{accepted->Networkaddress, accepted->NetworkPort};
+    CutOtherLines(buyer, line);
+    accepted->NetworkID = buyer;
+    messaging::TQMXRemoteHostInfo* host = server->RemoteHosts.ByNetworkId(buyer);
+    if (!host)
+        host = &server->RemoteHosts.Add();
+    host->RemoteHostNetworkID = buyer;
+    host->RemoteHostAddress = line.Address;
+    host->RemoteHostPort = line.Port;
+    host->Joined = true;
+    Register(buyer, line.Address);
+    homes_.insert(buyer.toUpper(), line);
+    secondLines_.remove(line.Key());
+    idOfSecondLine_.remove(secondLine.toUpper());
+    log_.Write(name_, u"%1 is %2 again"_s.arg(QString::fromLatin1(secondLine),
+                                              QString::fromLatin1(buyer)));
+    return buyer;
+}
+
 QByteArray TBuyerServer::IdOf(const QByteArray& sender) const
 {
     if (idOfSecondLine_.isEmpty())

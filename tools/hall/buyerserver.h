@@ -39,6 +39,9 @@ public:
     // The id a message's sender joined with: a buyer's second line has a name of its own, so
     // that answers to it never reach his first line.
     QByteArray IdOf(const QByteArray& sender) const;
+    // A second line becomes the buyer's own (his first is no longer in use, and is cut): it is
+    // known by his id again. Returns the id.
+    QByteArray TakeOver(const QByteArray& secondLine);
 
     // Every frame written to a buyer's lines leaves as late as this says (the frame's place
     // on the line is kept by a bare line end, which readers skip).

@@ -191,18 +191,21 @@ void THallCentral::AnswerLogin(const QByteArray& sender, const QByteArray& clust
     log_.Write("central", u"log-in of %1 (version %2) %3"_s.arg(QString::fromLatin1(clusterId))
                               .arg(version)
                               .arg(QString::fromLatin1(kResults[result])));
-    SendLoginResponse(sender, result, buyer);
-    if (result != Accepted && result != AcceptedNoClock)
+    if (result != Accepted && result != AcceptedNoClock) {
+        SendLoginResponse(sender, result, buyer);
         return;
-
-    Session& session = sessions_[sender.toUpper()];
+    }
+    // A second client whose first has gone takes the buyer's line over.
+    const QByteArray line = server_.TakeOver(sender);
+    SendLoginResponse(line, result, buyer);
+    Session& session = sessions_[line.toUpper()];
     session.Buyer = buyer;
-    session.Id = sender;
+    session.Id = line;
     session.LoginId = clusterId;
     for (const TGatewayConfig& gateway : config_.Gateways) {
         session.Allowed[gateway.Clock.Clock] = buyer->Allowed;
         if (IsClockOpen && IsClockOpen(gateway.Clock.Clock))
-            SendClock(sender, gateway);
+            SendClock(line, gateway);
     }
 }
 
