@@ -56,11 +56,20 @@ void TQMXCMsgQueueCollection::Trim()
 void TQMXCMsgQueueCollection::RemoveAcknowledged(QByteArrayView networkId, int serialNumber,
                                                  int messageSerial)
 {
-    std::erase_if(entries_, [&](const TQMXCMsgQueueInfo& e) {
-        const TQMXMessageStruc& q = e.queuedMessage;
+    RemoveIf([&](const TQMXMessageStruc& q) {
         return q.DestinationNetworkId == networkId && q.SerialNumber == serialNumber &&
                q.MessageSerial == messageSerial;
     });
+}
+
+void TQMXCMsgQueueCollection::RemoveConnection(int connectionId)
+{
+    RemoveIf([&](const TQMXMessageStruc& q) { return q.ConnectionId == connectionId; });
+}
+
+void TQMXCMsgQueueCollection::RemoveIf(const std::function<bool(const TQMXMessageStruc&)>& matches)
+{
+    std::erase_if(entries_, [&](const TQMXCMsgQueueInfo& e) { return matches(e.queuedMessage); });
     if (entries_.empty())
         timer_->Stop();
 }

@@ -35,6 +35,8 @@ public:
     void Enqueue(const TQMXMessageStruc& message, bool deleteAfterResend);
     // Removes every entry to that addressee with those numbers.
     void RemoveAcknowledged(QByteArrayView networkId, int serialNumber, int messageSerial);
+    // Removes every entry that would be sent again on that connection (it was closed).
+    void RemoveConnection(int connectionId);
     // Applies the settings' capacity (also after the capacity was lowered).
     void Trim();
 
@@ -46,6 +48,7 @@ public:
     bool TimerRunning() const { return timer_->IsActive(); }
 
 private:
+    void RemoveIf(const std::function<bool(const TQMXMessageStruc&)>& matches);
     void ResendDue();
     void StartTimerIfWaiting();
 

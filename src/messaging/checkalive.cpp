@@ -1,6 +1,8 @@
 // Watching peers with check-alive messages, and handing connection information to a joiner.
 #include "messaging/messagemanager.h"
 
+#include <limits>
+
 namespace farbidder::messaging {
 
 namespace {
@@ -9,6 +11,9 @@ QByteArray Field(const QList<QByteArray>& fields, int index)
 {
     return index < fields.size() ? fields[index] : QByteArray();
 }
+
+// The watchdog waits three intervals, in milliseconds a timer can count.
+constexpr int kMaxCheckAliveInterval = std::numeric_limits<int>::max() / 3;
 
 } // namespace
 
@@ -23,12 +28,16 @@ void TQMXMessageManager::StartCheckAlive(TQMXConnectionInfo& connection)
 
 void TQMXMessageManager::CheckAliveTick(TQMXConnectionInfo& connection)
 {
-    for (TQMXRemoteHostInfo* host : connection.RemoteHosts.Snapshot()) {
-        if (!host->Joined || host->Lost)
+    // The problem handler may close the connection or drop peers, and a write may drop a line
+    // that stopped reading: the walk holds its hosts and skips those that went.
+    for (const auto& host : connection.RemoteHosts.Snapshot()) {
+        if (host->Gone || !host->Joined || host->Lost)
             continue;
         if (host->MissedCheckAlives == 3) {
             bool tryAgain = false;
             DoConnectionProblem(connection.ConnectionID, host->RemoteHostNetworkID, tryAgain);
+            if (host->Gone)
+                continue;
             if (!tryAgain) {
                 host->Lost = true;
                 continue;
@@ -46,27 +55,42 @@ void TQMXMessageManager::ReceiveCheckAlive(TQMXConnectionInfo& connection,
 {
     const QList<QByteArray> fields = msg.Body.split(delimiter_);
     const QByteArray checked = Field(fields, 0);
-    const int interval = Field(fields, 1).toInt();
+    const QByteArray intervalText = Field(fields, 1);
+    bool numeric = false;
+    const int interval = intervalText.toInt(&numeric);
     // The body names us; the peer to watch is the one that asks.
     TQMXRemoteHostInfo* host = connection.RemoteHosts.ByNetworkId(checked);
     if (!host)
         host = connection.RemoteHosts.ByNetworkId(msg.SenderNetworkId);
-    if (host && !host->Lost) {
-        if (!host->Watchdog) {
-            host->Watchdog = timers_();
-            host->Watchdog->OnTimeout = [this, &connection, host] {
-                host->Watchdog->Stop();
-                bool tryAgain = false;
-                DoConnectionProblem(connection.ConnectionID, host->RemoteHostNetworkID, tryAgain);
-                if (!tryAgain)
-                    host->Lost = true;
-            };
-        }
-        host->Watchdog->Stop();
-        if (interval > 0)
-            host->Watchdog->Start(std::chrono::milliseconds(3 * interval));
-    }
+    if (numeric && (interval < 0 || interval > kMaxCheckAliveInterval))
+        ReportOutOfRange("a check-alive interval", intervalText);
+    else if (host && !host->Lost)
+        Watch(connection, *host, interval);
     SendInternal(connection, QByteArrayLiteral("_CAR"), msg.SenderNetworkId, checked);
+}
+
+void TQMXMessageManager::Watch(TQMXConnectionInfo& connection, TQMXRemoteHostInfo& host,
+                               int interval)
+{
+    if (!host.Watchdog) {
+        host.Watchdog = timers_();
+        host.Watchdog->OnTimeout = [this, id = connection.ConnectionID,
+                                    peer = host.weak_from_this()] {
+            // The handler may close the connection and so drop the peer with its watchdog, the
+            // very timer that runs this: `watched` keeps both until the handler is done.
+            const std::shared_ptr<TQMXRemoteHostInfo> watched = peer.lock();
+            if (!watched || watched->Gone)
+                return;
+            watched->Watchdog->Stop();
+            bool tryAgain = false;
+            DoConnectionProblem(id, watched->RemoteHostNetworkID, tryAgain);
+            if (!tryAgain)
+                watched->Lost = true;
+        };
+    }
+    host.Watchdog->Stop();
+    if (interval > 0)
+        host.Watchdog->Start(std::chrono::milliseconds(3 * interval));
 }
 
 void TQMXMessageManager::ReceiveCheckAliveAnswer(TQMXConnectionInfo& connection,
@@ -134,17 +158,23 @@ void TQMXMessageManager::ReceiveMessageSettings(const TQMXMessageStruc& msg)
         TQMXMessagesCollectionItem* definition = FindMessageInGroups(fields[0]);
         if (!definition)
             continue;
-        const int level = fields[1].toInt() - 1;
-        const int capacityType = fields[6].toInt() - 1;
-        if (level < 0 || level > 4 || capacityType < 0 || capacityType > 2)
+        // Both enumerations are checked before anything is computed with them.
+        bool levelRead = false;
+        bool typeRead = false;
+        const int level = fields[1].toInt(&levelRead);
+        const int capacityType = fields[6].toInt(&typeRead);
+        if (!levelRead || level < 1 || level > 5 || !typeRead || capacityType < 1 ||
+            capacityType > 3) {
+            ReportOutOfRange("the message settings of " + fields[0], fields[1] + '/' + fields[6]);
             continue;
+        }
         TQMXCertifiedMessagingSettings& s = definition->CertifiedMessagingSettings;
-        s.CertificationLevel = static_cast<TQMXCertificationLevel>(level);
+        s.CertificationLevel = static_cast<TQMXCertificationLevel>(level - 1);
         s.IsCertified = fields[2] == "1";
         s.Priority = fields[3].toInt();
         s.QueueCapacity = fields[4].toInt();
         s.QueueCapacityDelta = fields[5].toInt();
-        s.QueueCapacityType = static_cast<TQMXQueueCapacityType>(capacityType);
+        s.QueueCapacityType = static_cast<TQMXQueueCapacityType>(capacityType - 1);
         s.TTL = fields[7].toInt();
         if (definition->Queue)
             definition->Queue->Trim();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "messaging/frames.h"
+#include "messaging/inputcutter.h"
 #include "messaging/peers.h"
 #include "support/timer.h"
 
@@ -49,7 +50,7 @@ public:
     const QByteArray& name() const { return name_; }
 
     // Bytes received that do not yet make a whole frame.
-    QByteArray PendingInput;
+    StreamInput PendingInput;
     // The number the peer gave us in its join answer; the plain layout sends it on UDP unicast.
     int AssignedClientId = 0;
 

@@ -3,6 +3,7 @@
 #include "messaging/messagemanager.h"
 #include "messaging/socketerrors.h"
 #include "messaging/transports.h"
+#include "messaging/uniquename.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -187,11 +188,17 @@ bool TQMXMessageManager::CloseConnection(int ConnectionID)
         return false;
     try {
         CloseTransport(*c);
-        // Nobody waits for a join answer or watches peers on a closed connection.
+        // Nobody waits for a join answer, watches peers or resends on a closed connection.
         if (c->JoinTimer)
             c->JoinTimer->Stop();
         if (c->CheckAliveTimer)
             c->CheckAliveTimer->Stop();
+        for (const auto& group : *groups_) {
+            for (const auto& message : group->Messages) {
+                if (message->Queue)
+                    message->Queue->RemoveConnection(ConnectionID);
+            }
+        }
         c->ClearPeers();
         return true;
     } catch (const std::exception& e) {
@@ -210,8 +217,8 @@ void TQMXMessageManager::CloseTransport(TQMXConnectionInfo& c)
     } else if (auto* client = dynamic_cast<TcpClientTransport*>(c.Transport.get())) {
         client->Disconnect();
     } else if (auto* udp = dynamic_cast<UdpUnicastTransport*>(c.Transport.get())) {
-        for (TQMXRemoteHostInfo* host : c.RemoteHosts.Snapshot()) {
-            if (host->Joined) {
+        for (const auto& host : c.RemoteHosts.Snapshot()) {
+            if (host->Joined && !host->Gone) {
                 LeaveRemoteHost(c, host->RemoteHostNetworkID);
                 host->Joined = false;
             }
@@ -272,8 +279,29 @@ void TQMXMessageManager::ClientAccepted(TQMXConnectionInfo& connection, int clie
 void TQMXMessageManager::ClientGone(TQMXConnectionInfo& connection, int client,
                                     const QByteArray& address, int port)
 {
-    connection.AcceptedClients.Remove(connection.AcceptedClients.ByNumber(client));
-    connection.RemoteHosts.Remove(connection.RemoteHosts.ByAddressAndPort(address, port));
+    // Everything the line's join made goes with it: its peers, its joined hosts and the known
+    // application it added, unless another line still speaks for that identity.
+    TQMXClientConnectionInfo* line = connection.AcceptedClients.ByNumber(client);
+    const QByteArray identity = line ? line->JoinedAs : QByteArray();
+    const bool addedApplication = line && line->JoinAddedApplication;
+    connection.AcceptedClients.Remove(line);
+    while (connection.RemoteHosts.Remove(connection.RemoteHosts.ByAddressAndPort(address, port))) {
+    }
+    for (const auto& local : connection.ClientConnections) {
+        auto& joined = local->JoinedRemoteHosts;
+        while (joined.Remove(joined.ByAddressAndPort(address, port))) {
+        }
+    }
+    if (!addedApplication)
+        return;
+    for (const auto& other : connection.AcceptedClients) {
+        if (SameName(other->JoinedAs, identity)) {
+            other->JoinAddedApplication = true;
+            return;
+        }
+    }
+    if (TQMXNetworkInfo* own = OwnEntry())
+        own->RemoveApplication(identity);
 }
 
 void TQMXMessageManager::RaiseSocketError(int code) const

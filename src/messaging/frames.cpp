@@ -22,6 +22,27 @@ bool IsEscapedByDLE(char c)
     return (c >= 0x01 && c <= 0x05) || c == wire::DLE || c == '#';
 }
 
+// A control byte is data when an odd number of DLEs stands before it: each data DLE is itself
+// doubled, so only the parity of the run tells the escape apart from an escaped DLE.
+bool IsMarkedAsData(QByteArrayView bytes, qsizetype at)
+{
+    qsizetype dles = 0;
+    while (at - dles > 0 && bytes[at - dles - 1] == wire::DLE)
+        ++dles;
+    return dles % 2 == 1;
+}
+
+// The last `control` byte of the bytes that is not data, or -1.
+qsizetype LastRealIndexOf(QByteArrayView bytes, char control)
+{
+    for (qsizetype p = bytes.lastIndexOf(control); p >= 0;
+         p = p > 0 ? bytes.lastIndexOf(control, p - 1) : -1) {
+        if (!IsMarkedAsData(bytes, p))
+            return p;
+    }
+    return -1;
+}
+
 void AppendUnescaped(QByteArray& out, QByteArrayView bytes)
 {
     qsizetype i = 0;
@@ -124,11 +145,16 @@ bool DecodeMarvoFrame(const FrameFormat& format, const FrameSource& source, QByt
                       TQMXMessageStruc& msg, int* clientNumber, const FrameErrorSink& reportError)
 {
     const char d = format.Delimiter;
-    const qsizetype stx = frame.indexOf(wire::STX);
+    // The frame starts at the last SOH before its ETX that is not data, and its header ends at
+    // the first STX after that: left-overs of a broken line in front, with an SOH and STX of
+    // their own, neither take the frame over nor hide it. (A packed header is not escaped, so
+    // only the SOH, which always comes first, can be told from data by the DLEs before it.)
+    const qsizetype end = GetRealPos(frame);
+    const QByteArrayView framed = end < 0 ? frame : frame.first(end);
+    const qsizetype soh = LastRealIndexOf(framed, wire::SOH);
+    const qsizetype stx = framed.indexOf(wire::STX, soh < 0 ? 0 : soh);
     if (stx < 0)
         return false;
-    // The header starts after the frame's SOH; bytes before it are left-overs of a broken line.
-    const qsizetype soh = frame.first(stx).lastIndexOf(wire::SOH);
     const qsizetype headStart = soh < 0 ? std::min<qsizetype>(1, stx) : soh + 1;
     const QByteArrayView head = frame.sliced(headStart, stx - headStart);
     const QByteArrayView rest = frame.sliced(stx + 1);
@@ -302,15 +328,11 @@ QByteArray AddDLE(QByteArrayView bytes)
     return out;
 }
 
-qsizetype GetRealPos(QByteArrayView bytes)
+qsizetype GetRealPos(QByteArrayView bytes, qsizetype from)
 {
-    // An ETX is data when an odd number of DLEs stands before it: each data DLE is itself
-    // doubled, so only the parity of the run tells the escape apart from an escaped DLE.
-    for (qsizetype p = bytes.indexOf(wire::ETX); p >= 0; p = bytes.indexOf(wire::ETX, p + 1)) {
-        qsizetype dles = 0;
-        while (p - dles > 0 && bytes[p - dles - 1] == wire::DLE)
-            ++dles;
-        if (dles % 2 == 0)
+    for (qsizetype p = bytes.indexOf(wire::ETX, from); p >= 0;
+         p = bytes.indexOf(wire::ETX, p + 1)) {
+        if (!IsMarkedAsData(bytes, p))
             return p;
     }
     return -1;

@@ -43,9 +43,10 @@ constexpr char PeerPort = static_cast<char>(0xC8);
 // Precedes every SOH, STX, ETX and DLE with a DLE.
 QByteArray AddDLE(QByteArrayView bytes);
 
-// Index of the ETX that really ends a plain frame (one not marked as data by a DLE before it),
-// or -1 when there is none, so a stream waits for the rest of a frame cut short.
-qsizetype GetRealPos(QByteArrayView bytes);
+// Index of the first ETX at or after `from` that really ends a plain frame (one not marked as
+// data by a DLE before it), or -1 when there is none, so a stream waits for the rest of a frame
+// cut short.
+qsizetype GetRealPos(QByteArrayView bytes, qsizetype from = 0);
 
 // 0xFF with every byte XORed in.
 char CheckSum(QByteArrayView bytes);

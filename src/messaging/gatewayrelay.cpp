@@ -167,19 +167,21 @@ void TQMXMessageManager::ReceiveGatewayLeave(TQMXConnectionInfo& gateway,
     if (!client)
         return;
     if (own) {
-        for (const TQMXRemoteHostInfo* joined : client->JoinedRemoteHosts.Snapshot()) {
-            TQMXRemoteHostInfo* host =
-                own->RemoteHosts.ByAddressAndPort(joined->RemoteHostAddress, own->NetworkPort);
+        for (const auto& joined : client->JoinedRemoteHosts.Snapshot()) {
+            const QByteArray address = joined->RemoteHostAddress;
+            const int port = own->NetworkPort;
+            TQMXRemoteHostInfo* host = own->RemoteHosts.ByAddressAndPort(address, port);
             if (!host || --host->JoinCount > 0)
                 continue;
             if (own->ConnectionType == TQMXConnectiontype::ctMultiCast) {
                 if (auto* transport = dynamic_cast<MulticastTransport*>(own->Transport.get()))
-                    transport->Leave(host->RemoteHostAddress);
-                LogInternal(own->Name() + " LEFT " + host->RemoteHostAddress);
+                    transport->Leave(address);
+                LogInternal(own->Name() + " LEFT " + address);
             } else {
                 LeaveRemoteHost(*own, host->RemoteHostNetworkID);
             }
-            own->RemoteHosts.Remove(host);
+            // Looked up again: the leave's hooks may have closed the connection meanwhile.
+            own->RemoteHosts.Remove(own->RemoteHosts.ByAddressAndPort(address, port));
         }
     }
     gateway.ClientConnections.Remove(client);

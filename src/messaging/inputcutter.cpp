@@ -9,28 +9,70 @@ namespace {
 constexpr char kFrameEndTag[] = {wire::DLE, tag::CheckSum};
 const QByteArrayView kFrameEnd(kFrameEndTag, 2);
 
-bool HoldsTaggedFrameEnd(QByteArrayView input)
+// Where the next frame of a stream ends, searching from `from`; -1 when the input holds no whole
+// frame yet, with `from` moved to where the next search may resume. A plain frame's check-sum byte
+// is not read, so its frame is taken at the ETX; a tagged frame waits for its check-sum byte.
+qsizetype StreamFrameEnd(TQMXProtocolstructure layout, QByteArrayView input, qsizetype& from)
 {
-    return input.indexOf(kFrameEnd) >= 0;
+    if (layout == TQMXProtocolstructure::psMarvo) {
+        const qsizetype etx = GetRealPos(input, from);
+        if (etx < 0) {
+            // An escaped ETX stays escaped whatever follows.
+            from = input.size();
+            return -1;
+        }
+        return std::min(etx + 2, input.size());
+    }
+    const qsizetype tagAt = input.indexOf(kFrameEnd, from);
+    if (tagAt < 0) {
+        // A DLE at the very end may yet become the tag.
+        from = std::max(from, input.size() - 1);
+        return -1;
+    }
+    if (tagAt + 3 > input.size()) {
+        from = tagAt;
+        return -1;
+    }
+    return tagAt + 3;
 }
 
-// The shared loop: cut frames from the front of `input`, stopping when the rest cannot hold
-// another tagged frame (plain frames: one per read, the rest waits). Returns the unprocessed rest
-// and whether any frame end was found.
-QByteArrayView CutLoop(CutFrames& cut, TQMXProtocolstructure layout, bool& foundFrame)
+// Cuts every whole frame from what is pending plus the new input; only the unfinished rest is
+// kept, searched already, and dropped when it outgrows the bound.
+CutFrames CutStream(StreamInput& pending, QByteArrayView data, TQMXProtocolstructure layout,
+                    char joiner = '\0')
 {
-    QByteArrayView rest(cut.input);
-    foundFrame = false;
-    while (true) {
-        const qsizetype end = FrameEnd(layout, rest);
-        if (end < 0)
-            return {};
-        foundFrame = true;
-        cut.frames.append(rest.first(end));
-        rest = rest.sliced(end);
-        if (!HoldsTaggedFrameEnd(rest))
-            return rest;
+    QByteArray& bytes = pending.bytes;
+    if (joiner != '\0' && !bytes.isEmpty())
+        bytes += joiner;
+    bytes += data;
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 4> found;
+    qsizetype start = 0;
+    qsizetype from = pending.searched;
+    for (qsizetype end = StreamFrameEnd(layout, bytes, from); end >= 0;
+         end = StreamFrameEnd(layout, bytes, from)) {
+        found.append({start, end});
+        start = from = end;
     }
+    CutFrames cut;
+    if (!found.isEmpty()) {
+        cut.input = std::move(bytes);
+        bytes = cut.input.sliced(start);
+        for (const auto& [frameStart, frameEnd] : found)
+            cut.frames.append(QByteArrayView(cut.input).sliced(frameStart, frameEnd - frameStart));
+    }
+    pending.searched = from - start;
+    if (bytes.size() > kMaxPendingInput)
+        pending.Clear();
+    return cut;
+}
+
+CutFrames CutWithoutProgress(QByteArray& pending, QByteArrayView data, TQMXProtocolstructure layout,
+                             char joiner = '\0')
+{
+    StreamInput input{std::move(pending), 0};
+    CutFrames cut = CutStream(input, data, layout, joiner);
+    pending = std::move(input.bytes);
+    return cut;
 }
 
 } // namespace
@@ -45,29 +87,6 @@ qsizetype FrameEnd(TQMXProtocolstructure layout, QByteArrayView input)
     return tagAt < 0 ? -1 : std::min(tagAt + 3, input.size());
 }
 
-namespace {
-
-// Cuts what is pending plus the new input. Unfinished input is kept for the next read on streams
-// (serial, TCP), where reads split frames anywhere, and dropped for datagrams, which are whole.
-CutFrames Cut(QByteArray& pending, QByteArrayView data, TQMXProtocolstructure layout, bool stream,
-              char joiner = '\0')
-{
-    CutFrames cut;
-    cut.input = std::move(pending);
-    pending = QByteArray();
-    if (joiner != '\0' && !cut.input.isEmpty())
-        cut.input += joiner;
-    cut.input += data;
-    bool foundFrame = false;
-    const QByteArrayView rest = CutLoop(cut, layout, foundFrame);
-    const QByteArrayView keep = foundFrame || !stream ? rest : QByteArrayView(cut.input);
-    if (keep.size() <= kMaxPendingInput)
-        pending = keep.toByteArray();
-    return cut;
-}
-
-} // namespace
-
 CutFrames CutDatagram(QByteArrayView data, TQMXProtocolstructure layout)
 {
     CutFrames cut;
@@ -80,14 +99,24 @@ CutFrames CutDatagram(QByteArrayView data, TQMXProtocolstructure layout)
     return cut;
 }
 
+CutFrames CutSerial(StreamInput& pending, QByteArrayView data)
+{
+    return CutStream(pending, data, TQMXProtocolstructure::psKDZNormal);
+}
+
+CutFrames CutTcpLine(StreamInput& pending, QByteArrayView line, TQMXProtocolstructure layout)
+{
+    return CutStream(pending, line, layout, wire::CR);
+}
+
 CutFrames CutSerial(QByteArray& pending, QByteArrayView data)
 {
-    return Cut(pending, data, TQMXProtocolstructure::psKDZNormal, true);
+    return CutWithoutProgress(pending, data, TQMXProtocolstructure::psKDZNormal);
 }
 
 CutFrames CutTcpLine(QByteArray& pending, QByteArrayView line, TQMXProtocolstructure layout)
 {
-    return Cut(pending, line, layout, true, wire::CR);
+    return CutWithoutProgress(pending, line, layout, wire::CR);
 }
 
 } // namespace farbidder::messaging

@@ -27,13 +27,33 @@ constexpr qsizetype kMaxPendingInput = 256 * 1024;
 // datagram, where it would spoil the next frame, perhaps another sender's.
 CutFrames CutDatagram(QByteArrayView data, TQMXProtocolstructure layout);
 
-// The characters read from a serial line, which always carries the tagged layout. A read ends
-// anywhere, so input without a frame end waits for the next read instead of being dropped.
-CutFrames CutSerial(QByteArray& pending, QByteArrayView data);
+// The unfinished input of a stream (serial port, TCP line) and how far it has been searched: the
+// next search for a frame end resumes there, so the cost of a stream stays linear in its bytes
+// however it is split.
+struct StreamInput {
+    QByteArray bytes;
+    // No frame ends before this position.
+    qsizetype searched = 0;
 
-// One line of a TCP stream (cut at CR, the CR not included). Unfinished input is kept and joined
-// to the next line with the CR that the line split removed, so a frame that itself holds a CR
-// byte arrives whole.
+    void Clear()
+    {
+        bytes.clear();
+        searched = 0;
+    }
+};
+
+// The characters read from a serial line, which always carries the tagged layout. A read ends
+// anywhere, so input without a frame end (or without its check-sum byte) waits for the next read
+// instead of being dropped.
+CutFrames CutSerial(StreamInput& pending, QByteArrayView data);
+
+// One line of a TCP stream (cut at CR, the CR not included): every complete frame at once.
+// Unfinished input is kept and joined to the next line with the CR that the line split removed,
+// so a frame that itself holds a CR byte (even as its check sum) arrives whole.
+CutFrames CutTcpLine(StreamInput& pending, QByteArrayView line, TQMXProtocolstructure layout);
+
+// The same for a reader that keeps only the bytes: each call searches them from the start.
+CutFrames CutSerial(QByteArray& pending, QByteArrayView data);
 CutFrames CutTcpLine(QByteArray& pending, QByteArrayView line, TQMXProtocolstructure layout);
 
 // Splits a TCP byte stream into lines at CR. A line longer than the limit is dropped up to its

@@ -155,9 +155,8 @@ void TQMXMessageManager::DecodeFrame(TQMXConnectionInfo& connection, QByteArrayV
         // The plain layout carries no network ids: we are the addressee, and the sender is
         // recognised by its address.
         Msg.DestinationNetworkId = MasterNetworkId;
-        if (Msg.Trigger == "_UCI")
-            NameJoiningSender(Msg, sourceAddress);
-        else
+        // A joining peer names itself in the body, read when its join is taken.
+        if (Msg.Trigger != "_UCI")
             Msg.SenderNetworkId = SenderOf(connection, sourceAddress, sourcePort);
     }
     if (IsInternalTrigger(Msg.Trigger)) {
@@ -316,7 +315,7 @@ void TQMXMessageManager::TCPClientDataIn(TQMXConnectionInfo& connection, QByteAr
                    "QMXMessageManager!  //  Procedure : TQMXConnectionInfo.TCPClientDataIn");
 }
 
-void TQMXMessageManager::TCPServerDataIn(TQMXConnectionInfo& connection, QByteArray& clientPending,
+void TQMXMessageManager::TCPServerDataIn(TQMXConnectionInfo& connection, StreamInput& clientPending,
                                          QByteArray line, const QByteArray& clientAddress,
                                          int clientPort)
 {
@@ -338,6 +337,14 @@ void TQMXMessageManager::ReportError(const QByteArray& text, const QByteArray& s
 {
     if (OnErrorlog)
         OnErrorlog(TQMXDataDirection::Internal, sourceAddress, 0, text);
+}
+
+void TQMXMessageManager::ReportOutOfRange(const QByteArray& what, const QByteArray& value,
+                                          const QByteArray& sourceAddress) const
+{
+    ReportError(ErrorText("'" + value + "' is out of range for " + what,
+                          "QMXMessageManager!  //  Procedure : TQMXMessageManager.ReceivedValue"),
+                sourceAddress);
 }
 
 void TQMXMessageManager::DoNewUdpunicastConnection(int AConnectionID,

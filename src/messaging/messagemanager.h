@@ -151,8 +151,8 @@ public:
                    const QByteArray& sourceAddress, int sourcePort);
     void TCPClientDataIn(TQMXConnectionInfo& connection, QByteArray line);
     // Each accepted client keeps its own unfinished input, so clients never mix their bytes.
-    void TCPServerDataIn(TQMXConnectionInfo& connection, QByteArray& clientPending, QByteArray line,
-                         const QByteArray& clientAddress, int clientPort);
+    void TCPServerDataIn(TQMXConnectionInfo& connection, StreamInput& clientPending,
+                         QByteArray line, const QByteArray& clientAddress, int clientPort);
     void TriggerAvail(TQMXConnectionInfo& connection, QByteArrayView characters);
 
     // The receive dispatch of one cut frame.
@@ -161,6 +161,9 @@ public:
 
     // "ERROR : ..." through OnErrorlog, direction 2.
     void ReportError(const QByteArray& text, const QByteArray& sourceAddress = {}) const;
+    // A received number that cannot be used: it is skipped, and said so.
+    void ReportOutOfRange(const QByteArray& what, const QByteArray& value,
+                          const QByteArray& sourceAddress = {}) const;
 
     // ---- raised by the transports ----
     void ClientAccepted(TQMXConnectionInfo& connection, int client, const QByteArray& address,
@@ -201,6 +204,8 @@ private:
                              QByteArray* logged);
     void LogSent(const TQMXMessageStruc& msg, const QByteArray& frame, bool rawOnly,
                  const QByteArray& rawAddress);
+    // The body as logs and error texts show it: secret values hidden.
+    QByteArray BodyShown(const TQMXMessageStruc& msg) const;
 
     TQMXNetworkInfo* OwnEntry();
     const TQMXNetworkInfo* OwnEntry() const;
@@ -210,6 +215,9 @@ private:
     void SendInternal(TQMXConnectionInfo& connection, const QByteArray& trigger,
                       const QByteArray& destination, const QByteArray& body);
     void ReceiveJoin(TQMXConnectionInfo& connection, TQMXMessageStruc& msg);
+    // A TCP server's line speaks for the first identity it joined with; a join under another name
+    // is refused (and said once per line).
+    bool TakeJoinOnLine(TQMXClientConnectionInfo& line, const QByteArray& sender);
     void ReceiveJoinAnswer(TQMXConnectionInfo& connection, TQMXMessageStruc& msg);
     void ReceiveLeave(TQMXConnectionInfo& connection, TQMXMessageStruc& msg);
     void ResetSerialsOf(const QByteArray& networkId);
@@ -237,6 +245,8 @@ private:
     void ReportGap(const TQMXConnectionInfo& connection, const TQMXMessageStruc& msg, int expected);
     // check-alive and connection information
     void StartCheckAlive(TQMXConnectionInfo& connection);
+    // (Re)starts the watchdog of a peer that asks us every `interval` ms; 0 stops it.
+    void Watch(TQMXConnectionInfo& connection, TQMXRemoteHostInfo& host, int interval);
     void CheckAliveTick(TQMXConnectionInfo& connection);
     void ReceiveCheckAlive(TQMXConnectionInfo& connection, const TQMXMessageStruc& msg);
     void ReceiveCheckAliveAnswer(TQMXConnectionInfo& connection, const TQMXMessageStruc& msg);

@@ -41,6 +41,11 @@ TQMXApplicationDataInfo* TQMXNetworkInfo::ApplicationByNetworkId(QByteArrayView 
     return nullptr;
 }
 
+void TQMXNetworkInfo::RemoveApplication(QByteArrayView networkId)
+{
+    std::erase_if(Applications, [&](const auto& a) { return a.NetworkID == networkId; });
+}
+
 TQMXApplicationDataInfo* TQMXNetworkInfo::ApplicationByAddress(QByteArrayView address)
 {
     return FindIf(Applications,

@@ -51,6 +51,7 @@ struct TQMXNetworkInfo {
     std::deque<TQMXApplicationDataInfo> Applications;
 
     TQMXApplicationDataInfo* ApplicationByNetworkId(QByteArrayView networkId);
+    void RemoveApplication(QByteArrayView networkId);
     // Only applications with a network id are recognised by their address.
     TQMXApplicationDataInfo* ApplicationByAddress(QByteArrayView address);
     TQMXAppTypeNetworkInfo* LocationsOf(QByteArrayView applicationType);

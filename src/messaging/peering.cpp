@@ -2,6 +2,7 @@
 #include "messaging/errortext.h"
 #include "messaging/messagemanager.h"
 #include "messaging/transports.h"
+#include "messaging/uniquename.h"
 
 namespace farbidder::messaging {
 
@@ -193,6 +194,13 @@ void TQMXMessageManager::ReceiveJoin(TQMXConnectionInfo& c, TQMXMessageStruc& ms
     const QByteArray address = msg.PeerAddress;
     const int port = msg.PeerPort;
     const bool server = c.ConnectionType == TQMXConnectiontype::ctTCPServer;
+    TQMXClientConnectionInfo* line =
+        server ? c.AcceptedClients.ByAddressAndPort(address, port) : nullptr;
+    const bool firstJoinOfLine = line && line->JoinedAs.isEmpty();
+    if (line && !TakeJoinOnLine(*line, sender))
+        return;
+    if (FormatFor(&c).Layout == TQMXProtocolstructure::psMarvo)
+        NameJoiningSender(msg, address);
 
     TQMXRemoteHostInfo* host = c.RemoteHosts.ByNetworkId(sender);
     if (!host) {
@@ -210,32 +218,60 @@ void TQMXMessageManager::ReceiveJoin(TQMXConnectionInfo& c, TQMXMessageStruc& ms
         }
     }
     // The accepted client is known by the id it joined with from now on, so answers find it.
-    if (server) {
-        if (TQMXClientConnectionInfo* accepted = c.AcceptedClients.ByAddressAndPort(address, port))
-            accepted->NetworkID = sender;
-    }
-    for (TQMXRemoteHostInfo* other : c.RemoteHosts.Snapshot()) {
+    if (line)
+        line->NetworkID = sender;
+    for (const auto& other : c.RemoteHosts) {
         if (other->RemoteHostAddress == address)
             other->GlobalSerialnumber = 0;
     }
     host->Joined = true;
     TQMXClientConnectionInfo& client = ClientOf(c, msg.DestinationNetworkId, address);
     AddJoined(client, sender, address, port);
+    // Taken before the hooks run: a hook may close the connection and free its peers.
+    const int clientNumber = client.ClientConnectionID;
+    if (firstJoinOfLine) {
+        TQMXNetworkInfo* own = OwnEntry();
+        line->JoinAddedApplication = own && !own->ApplicationByNetworkId(sender);
+    }
     if (OnProcesseddataLog)
         OnProcesseddataLog(TQMXDataDirection::Received, address, port,
                            msg.Trigger + delimiter_ + msg.Body);
     networkInfo_.RegisterApplication(MasterNetworkId, {}, sender, address, {}, 0, 0);
     ResetSerialsOf(sender);
     SendInternal(c, QByteArrayLiteral("_UCC"), sender,
-                 QByteArray::number(client.ClientConnectionID) + delimiter_ + address);
+                 QByteArray::number(clientNumber) + delimiter_ + address);
     if (IsConnectionInfoController)
         SendConnectionInformation(c, sender);
     DoNewUdpunicastConnection(c.ConnectionID, msg.DestinationNetworkId, sender);
 }
 
+bool TQMXMessageManager::TakeJoinOnLine(TQMXClientConnectionInfo& line, const QByteArray& sender)
+{
+    if (line.JoinedAs.isEmpty()) {
+        line.JoinedAs = sender;
+        return true;
+    }
+    if (SameName(line.JoinedAs, sender))
+        return true;
+    if (!line.RefusedAnotherName) {
+        line.RefusedAnotherName = true;
+        ReportError("ERROR : " + line.Networkaddress + ':' + QByteArray::number(line.NetworkPort) +
+                        " joined as " + line.JoinedAs +
+                        "; joins under other names on that line are refused",
+                    line.Networkaddress);
+    }
+    return false;
+}
+
 void TQMXMessageManager::ReceiveJoinAnswer(TQMXConnectionInfo& c, TQMXMessageStruc& msg)
 {
-    c.AssignedClientId = Token(msg.Body, delimiter_, 0).toInt();
+    const QByteArray number = Token(msg.Body, delimiter_, 0);
+    bool numeric = false;
+    const int assigned = number.toInt(&numeric);
+    // An answer without a client number completes nothing: the join goes on waiting.
+    if (!numeric)
+        throw EQMXProtocolException(NotAnIntegerText(number).toStdString());
+    c.AssignedClientId = assigned;
     try {
         SetLocalAddress(Token(msg.Body, delimiter_, 1));
     } catch (const std::exception&) {
@@ -431,7 +467,9 @@ void TQMXMessageManager::LinkOn(int connectionId, bool unlink, const QByteArray&
                 c->RemoteHosts.ByAddressAndPort(application.IpAddress, c->NetworkPort);
             host && --host->JoinCount <= 0) {
             LeaveRemoteHost(*c, other);
-            c->RemoteHosts.Remove(host);
+            // Looked up again: the leave's hooks may have closed the connection meanwhile.
+            c->RemoteHosts.Remove(
+                c->RemoteHosts.ByAddressAndPort(application.IpAddress, c->NetworkPort));
         }
     }
     if (TQMXClientConnectionInfo* client = c->ClientConnections.ByNetworkId(own))

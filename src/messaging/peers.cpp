@@ -25,15 +25,6 @@ int TQMXRemoteHostInfo::GetNextGlobalSerialnumber()
     return ++GlobalSerialnumber;
 }
 
-std::vector<TQMXRemoteHostInfo*> TQMXRemoteHostCollection::Snapshot() const
-{
-    std::vector<TQMXRemoteHostInfo*> hosts;
-    hosts.reserve(items_.size());
-    for (const auto& h : items_)
-        hosts.push_back(h.get());
-    return hosts;
-}
-
 TQMXRemoteHostInfo* TQMXRemoteHostCollection::ByNetworkId(QByteArrayView networkId) const
 {
     return FindRemembered(

@@ -15,9 +15,16 @@ namespace farbidder::messaging {
 inline constexpr std::size_t kWalkedListSize = 8;
 
 // A list that owns its items one by one, so an item keeps its address while others come and go.
+// Any handler may remove items or clear the list while a walk over it runs: the walk holds the
+// items of its snapshot, and an item the list dropped is marked Gone.
 template <typename Item> class OwningList {
 public:
-    void Clear() { items_.clear(); }
+    void Clear()
+    {
+        for (const auto& item : items_)
+            item->Gone = true;
+        items_.clear();
+    }
     int Count() const { return static_cast<int>(items_.size()); }
     bool isEmpty() const { return items_.empty(); }
     auto begin() { return items_.begin(); }
@@ -28,15 +35,18 @@ public:
     {
         for (auto it = items_.begin(); it != items_.end(); ++it) {
             if (it->get() == item) {
+                (*it)->Gone = true;
                 items_.erase(it);
                 return true;
             }
         }
         return false;
     }
+    // The items as they are now, kept alive for a walk whose steps may add or remove items.
+    std::vector<std::shared_ptr<Item>> Snapshot() const { return {items_.begin(), items_.end()}; }
 
 protected:
-    Item& Append() { return *items_.emplace_back(std::make_unique<Item>()); }
+    Item& Append() { return *items_.emplace_back(std::make_shared<Item>()); }
     template <typename Pred> Item* FindIf(Pred pred) const
     {
         for (const auto& item : items_) {
@@ -67,14 +77,14 @@ protected:
         }
         return nullptr;
     }
-    std::deque<std::unique_ptr<Item>> items_;
+    std::deque<std::shared_ptr<Item>> items_;
     mutable QHash<QByteArray, std::size_t> byNetworkId_;
     mutable QHash<QByteArray, std::size_t> byPlace_;
 };
 
 // A peer reached over a connection. Looked up by network id or by address and port, both
 // without regard to case.
-struct TQMXRemoteHostInfo {
+struct TQMXRemoteHostInfo : std::enable_shared_from_this<TQMXRemoteHostInfo> {
     QByteArray RemoteHostAddress;
     QByteArray RemoteHostNetworkID;
     int RemoteHostPort = 0;
@@ -86,6 +96,8 @@ struct TQMXRemoteHostInfo {
     int MissedCheckAlives = 0;
     // Runs while check-alives from this peer are expected.
     std::unique_ptr<support::ITimer> Watchdog;
+    // Dropped from its list; a walk that still holds it skips it.
+    bool Gone = false;
 
     // Wraps from 99999 to 1.
     int GetNextGlobalSerialnumber();
@@ -94,9 +106,6 @@ struct TQMXRemoteHostInfo {
 class TQMXRemoteHostCollection : public OwningList<TQMXRemoteHostInfo> {
 public:
     TQMXRemoteHostInfo& Add() { return Append(); }
-
-    // The hosts as they are now, for a walk whose steps may add or remove hosts.
-    std::vector<TQMXRemoteHostInfo*> Snapshot() const;
     TQMXRemoteHostInfo* ByNetworkId(QByteArrayView networkId) const;
     TQMXRemoteHostInfo* ByAddressAndPort(QByteArrayView address, int port) const;
     bool RemoveNetworkId(QByteArrayView networkId);
@@ -111,6 +120,14 @@ struct TQMXClientConnectionInfo {
     QByteArray Networkaddress;
     int NetworkPort = 0;
     TQMXRemoteHostCollection JoinedRemoteHosts;
+    // A client accepted by a TCP server speaks for one identity, the first its line joined with;
+    // whether that join added the known application; whether a join under another name was
+    // refused (said once per line).
+    QByteArray JoinedAs;
+    bool JoinAddedApplication = false;
+    bool RefusedAnotherName = false;
+    // Dropped from its list; a walk that still holds it skips it.
+    bool Gone = false;
 };
 
 class TQMXClientConnectionCollection : public OwningList<TQMXClientConnectionInfo> {

@@ -10,6 +10,14 @@ namespace {
 const QByteArray kAll = QByteArrayLiteral("ALL");
 constexpr std::size_t kRecentSerials = 50;
 constexpr auto kRecentSerialLifetime = std::chrono::minutes(1);
+// Senders count from 1 to 99999 (0 when they start again); nothing else is a serial number.
+constexpr int kMaxSerialNumber = 99999;
+
+void ForgetOldSerials(TQmxglobalserialnumberlist& recent, std::chrono::steady_clock::time_point now)
+{
+    while (!recent.empty() && (recent.size() > kRecentSerials || recent.front().Expiry <= now))
+        recent.pop_front();
+}
 
 } // namespace
 
@@ -109,31 +117,37 @@ void TQMXMessageManager::ReceiveAcknowledgement(const TQMXMessageStruc& msg)
 bool TQMXMessageManager::IsDuplicate(const TQMXConnectionInfo& connection, TQMXMessageStruc& msg,
                                      const TQMXMessagesCollectionItem* definition)
 {
-    if (msg.DestinationNetworkId == kAll || msg.SenderNetworkId.isEmpty())
-        return false;
-    TQMXNetworkInfo* entry = networkInfo_.ByNetworkid(msg.DestinationNetworkId);
-    TQMXApplicationDataInfo* sender =
-        entry ? entry->ApplicationByNetworkId(msg.SenderNetworkId) : nullptr;
-    if (!sender || !definition)
-        return false;
-    const TQMXCertifiedMessagingSettings& s = definition->CertifiedMessagingSettings;
     const bool unicast = connection.ConnectionType == TQMXConnectiontype::ctUDPUnicast;
     const bool multicast = connection.ConnectionType == TQMXConnectiontype::ctMultiCast;
+    if ((!unicast && !multicast) || msg.SenderNetworkId.isEmpty() || !definition)
+        return false;
+    // The tagged layout sends a group message to everybody: its sender is known to our own
+    // identity. Unicast copies to everybody are not checked.
+    TQMXNetworkInfo* entry = msg.DestinationNetworkId != kAll
+                                 ? networkInfo_.ByNetworkid(msg.DestinationNetworkId)
+                             : multicast ? OwnEntry()
+                                         : nullptr;
+    TQMXApplicationDataInfo* sender =
+        entry ? entry->ApplicationByNetworkId(msg.SenderNetworkId) : nullptr;
+    if (!sender)
+        return false;
+    const TQMXCertifiedMessagingSettings& s = definition->CertifiedMessagingSettings;
+    TQmxglobalserialnumberlist& recent = sender->lastGlobalSerialnumbers;
     const auto now = clock_();
+    // Kept within its bounds on every path, whatever the settings.
+    ForgetOldSerials(recent, now);
 
     bool duplicate = false;
     if ((multicast && s.AutoResendOnMultiCast) || (unicast && s.AutoResendonUniCast)) {
-        TQmxglobalserialnumberlist& recent = sender->lastGlobalSerialnumbers;
-        while (!recent.empty() && (recent.size() > kRecentSerials || recent.front().Expiry <= now))
-            recent.pop_front();
         duplicate = std::any_of(recent.begin(), recent.end(),
                                 [&](const auto& r) { return r.SerialNumber == msg.SerialNumber; });
         if (!duplicate && unicast && GapSaysOld(connection, msg) && s.Priority != 1)
             duplicate = true;
     }
-    if (unicast && !duplicate)
-        sender->lastGlobalSerialnumbers.push_back(
-            {msg.SerialNumber, msg.MessageSerial, now + kRecentSerialLifetime});
+    if (!duplicate) {
+        recent.push_back({msg.SerialNumber, msg.MessageSerial, now + kRecentSerialLifetime});
+        ForgetOldSerials(recent, now);
+    }
     return duplicate;
 }
 
@@ -152,6 +166,11 @@ bool TQMXMessageManager::GapSaysOld(const TQMXConnectionInfo& connection,
         sender->LastSerialNumbers.resize(slot + 1, 0);
     int& last = sender->LastSerialNumbers[slot];
     const int serial = msg.SerialNumber;
+    // Checked before any arithmetic: the expectation always stays within the serials' range.
+    if (serial < 0 || serial > kMaxSerialNumber) {
+        ReportOutOfRange("a serial number", QByteArray::number(serial), msg.PeerAddress);
+        return false;
+    }
     if (last == 0 || serial < 5)
         last = serial - 1;
     if (serial == 0) {

@@ -54,14 +54,14 @@ void TQMXMessageManager::Send(int ConnectionId, const QByteArray& SenderNetworkI
         ReportError("ERROR : Connection = nil Module : QMXMessageManager!  //  Procedure : "
                     "TQMXMessageManager.Send(MemberId,ConnectionId,ClientConnectionId,Msg) , "
                     "msg = " +
-                    Msg.Trigger + delimiter_ + Msg.Body);
+                    Msg.Trigger + delimiter_ + BodyShown(Msg));
         return;
     }
     const auto failure = [&](const QByteArray& what) {
         return "ERROR : " + what +
                " Module : QMXMessageManager!  //  Procedure : TQMXMessageManager.Send(" +
-               QByteArray::number(ConnectionId) + "," + Msg.Trigger + ";" + Printable(Msg.Body) +
-               ")";
+               QByteArray::number(ConnectionId) + "," + Msg.Trigger + ";" +
+               Printable(BodyShown(Msg)) + ")";
     };
     if (Msg.Trigger.isEmpty()) {
         ReportError(failure(QByteArrayLiteral("message without trigger")));
@@ -127,6 +127,13 @@ void TQMXMessageManager::Send(int ConnectionId, const QByteArray& SenderNetworkI
     }
 }
 
+QByteArray TQMXMessageManager::BodyShown(const TQMXMessageStruc& msg) const
+{
+    const TQMXMessagesCollectionItem* definition = FindMessageInGroups(msg.Trigger);
+    return definition && HasSecretParts(*definition) ? BodyForLog(*definition, msg.Body, delimiter_)
+                                                     : msg.Body;
+}
+
 QByteArray TQMXMessageManager::OutgoingFrame(const TQMXConnectionInfo& w, TQMXMessageStruc& msg,
                                              QByteArray* logged)
 {
@@ -147,7 +154,7 @@ void TQMXMessageManager::LogSent(const TQMXMessageStruc& msg, const QByteArray& 
     TQMXMessageStruc shown = msg;
     const bool hide = definition && HasSecretParts(*definition);
     if (hide)
-        shown.Body = BodyForLog(*definition, msg.Body, delimiter_);
+        shown.Body = BodyShown(msg);
     if (OnRawdataLog)
         OnRawdataLog(TQMXDataDirection::Sent,
                      rawAddress.isEmpty() ? msg.DestinationNetworkId : rawAddress, msg.PeerPort,
@@ -219,8 +226,8 @@ void TQMXMessageManager::WriteTcpServer(TQMXConnectionInfo& w, TQMXMessageStruc&
     const QByteArray out = OutgoingFrame(w, msg, &logged);
     // The socket keeps what the peer has not taken yet, so a frame is never cut short.
     if (!transport->Write(client->ClientConnectionID, WithCr(out)))
-        ReportError("ERROR : write failed sending " + Printable(msg.Trigger + ';' + msg.Body) +
-                    ")");
+        ReportError("ERROR : write failed sending " +
+                    Printable(msg.Trigger + ';' + BodyShown(msg)) + ")");
     LogSent(msg, logged, false, {});
 }
 
@@ -240,15 +247,15 @@ void TQMXMessageManager::WriteTcpClient(TQMXConnectionInfo& w, TQMXMessageStruc&
     const QByteArray out = OutgoingFrame(w, msg, &logged);
     if (!transport->Write(WithCr(out)))
         ReportError("ERROR : " + transport->Socket().errorString().toLatin1() + " sending " +
-                    Printable(msg.Trigger + ';' + msg.Body) + ")");
+                    Printable(msg.Trigger + ';' + BodyShown(msg)) + ")");
     LogSent(msg, logged, false, {});
 }
 
 void TQMXMessageManager::WriteUdpUnicast(TQMXConnectionInfo& w, TQMXMessageStruc& msg, bool isNew)
 {
     auto* transport = dynamic_cast<UdpUnicastTransport*>(w.Transport.get());
-    if (!transport)
-        return;
+    if (!transport || !transport->IsActive())
+        throw EmcmanagerEXception("connection " + w.Name().toStdString() + " is not open");
     if (msg.PeerAddress.isEmpty())
         msg.PeerAddress = localAddress_;
     if (isNew)
@@ -282,8 +289,9 @@ void TQMXMessageManager::WriteUdpUnicast(TQMXConnectionInfo& w, TQMXMessageStruc
     const TQMXClientConnectionInfo* client = w.ClientConnections.ByNetworkId(msg.SenderNetworkId);
     if (!client)
         return;
-    for (const TQMXRemoteHostInfo* host : client->JoinedRemoteHosts.Snapshot()) {
-        if (!IsExcluded(msg.ExcludedNetworkIds, host->RemoteHostNetworkID))
+    // The hooks of each write may close the connection: the walk holds its hosts.
+    for (const auto& host : client->JoinedRemoteHosts.Snapshot()) {
+        if (!host->Gone && !IsExcluded(msg.ExcludedNetworkIds, host->RemoteHostNetworkID))
             writeTo(host->RemoteHostAddress);
     }
 }

@@ -176,6 +176,10 @@ void UdpUnicastTransport::Deactivate()
 
 bool UdpUnicastTransport::SendDatagram(const QByteArray& frame, const QByteArray& address, int port)
 {
+    // Writing on an unbound socket would bind it to a port of the system's choice, and the
+    // connection could then never open on its own port again.
+    if (!IsActive())
+        return false;
     return socket_.writeDatagram(frame, HostAddress(address), static_cast<quint16>(port)) ==
            frame.size();
 }
@@ -221,7 +225,7 @@ void TcpClientTransport::StartConnect(const QByteArray& localAddress)
 {
     socket_.abort();
     lines_ = LineAssembler();
-    connection_.PendingInput.clear();
+    connection_.PendingInput.Clear();
     if (!localAddress.isEmpty())
         socket_.bind(HostAddress(localAddress));
     socket_.connectToHost(QString::fromLatin1(RemoteAddress), static_cast<quint16>(RemotePort));

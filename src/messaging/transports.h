@@ -108,7 +108,7 @@ private:
     struct Client {
         QTcpSocket* socket = nullptr;
         LineAssembler lines;
-        QByteArray pending;
+        StreamInput pending;
         QByteArray address;
         int port = 0;
     };

@@ -119,6 +119,18 @@ TEST(PlainFrames, RealEtxSkipsEscapedOnes)
     }
 }
 
+TEST(PlainFrames, LeftOversOfABrokenFrameInFrontDoNotTakeTheFrameOver)
+{
+    const QByteArray good = BuildFrame(kMarvo, {}, Message("Li", "7;F;", 12), -1);
+    for (const QByteArray& junk : {QByteArray("\x01Xy\x02junk"), QByteArray("\x02\x01Xy\x02"),
+                                   QByteArray("Xy\x02j\x10\x02unk")}) {
+        const Decoded d = Decode(kMarvo, junk + good);
+        EXPECT_EQ(d.msg.Trigger, "Li") << junk.toHex().constData();
+        EXPECT_EQ(d.msg.Body, "7;F;") << junk.toHex().constData();
+        EXPECT_EQ(d.msg.SerialNumber, 12) << junk.toHex().constData();
+    }
+}
+
 TEST(PlainFrames, BadHeaderNumbersAreReportedAndShiftTheBody)
 {
     const QByteArray frame = "\x01Li\x02x;12;0;7;F;\x03Z";

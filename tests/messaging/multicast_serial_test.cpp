@@ -52,18 +52,10 @@ TEST(Multicast, LinksToOneGroupShareOneMembershipUntilTheLastUnlink)
     EXPECT_TRUE(clock.logs.contains("processed/2:Link LEFT 239.10.1.2"));
 }
 
-struct PacerClock {
-    std::chrono::steady_clock::time_point now{};
-    support::SteadyClock Clock()
-    {
-        return [this] { return now; };
-    }
-};
-
 TEST(MulticastPacer, DatagramsThatComeTooSoonWaitInOrderWithoutHoldingTheLoop)
 {
     FakeTimers timers;
-    PacerClock clock;
+    ManualClock clock;
     MulticastPacer pacer(timers.Factory(), clock.Clock());
     QList<int> written;
     for (int i = 1; i <= 3; ++i)

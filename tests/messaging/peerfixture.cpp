@@ -1,5 +1,7 @@
 #include "peerfixture.h"
 
+#include "messaging/frames.h"
+
 #include <unistd.h>
 
 namespace farbidder::test {
@@ -117,6 +119,20 @@ QByteArray ReadAllFrom(int fd)
         out.append(buffer, n);
     }
     return out;
+}
+
+QByteArray FrameOf(TQMXProtocolstructure layout, const QByteArray& trigger, const QByteArray& body,
+                   const QByteArray& sender, const QByteArray& destination, int serial,
+                   int messageSerial)
+{
+    TQMXMessageStruc msg;
+    msg.Trigger = trigger;
+    msg.Body = body;
+    msg.SenderNetworkId = sender;
+    msg.DestinationNetworkId = destination;
+    msg.SerialNumber = serial;
+    msg.MessageSerial = messageSerial;
+    return BuildFrame({layout, ';', false, false}, {}, msg, -1);
 }
 
 } // namespace farbidder::test

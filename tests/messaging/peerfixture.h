@@ -36,7 +36,21 @@ struct Peer {
     int CountLogs(const char* prefix) const;
 };
 
+// A monotonic clock that moves only when a test moves it.
+struct ManualClock {
+    std::chrono::steady_clock::time_point now{};
+    support::SteadyClock Clock()
+    {
+        return [this] { return now; };
+    }
+};
+
 // A datagram or line receiver of raw bytes, for what a manager writes.
 QByteArray ReadAllFrom(int fd);
+
+// A frame as a peer writes it, to hand to a manager's input handlers without a socket.
+QByteArray FrameOf(messaging::TQMXProtocolstructure layout, const QByteArray& trigger,
+                   const QByteArray& body, const QByteArray& sender = {},
+                   const QByteArray& destination = {}, int serial = 0, int messageSerial = 0);
 
 } // namespace farbidder::test

@@ -15,14 +15,6 @@ using namespace messaging;
 using Type = TQMXConnectiontype;
 using std::chrono::milliseconds;
 
-struct ManualClock {
-    std::chrono::steady_clock::time_point now{};
-    support::SteadyClock Clock()
-    {
-        return [this] { return now; };
-    }
-};
-
 TQMXMessagesCollectionItem& Definition(Peer& peer, const char* group)
 {
     return *peer.manager.MessageGroupByName(group)->Messages.begin()->get();

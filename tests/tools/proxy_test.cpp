@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 namespace farbidder::test {
@@ -98,6 +100,44 @@ TEST(WireProxy, ShowsEveryMessageOfBothDirectionsAndChangesNoByte)
         });
     }));
     EXPECT_EQ(proxy.state(), QProcess::Running);
+    proxy.kill();
+    proxy.waitForFinished();
+}
+
+TEST(WireProxy, WhatASideSentBeforeHangingUpReachesTheOtherWhole)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.74.1")), 8001));
+    QProcess proxy;
+    proxy.start(QStringLiteral(WIRE_BIN),
+                {QStringLiteral("proxy"), QStringLiteral("--listen"),
+                 QStringLiteral("127.0.74.2:8001"), QStringLiteral("--to"),
+                 QStringLiteral("127.0.74.1:8001")});
+    ASSERT_TRUE(proxy.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return proxy.readAllStandardError().contains("proxy"); }));
+
+    QTcpSocket client;
+    client.setReadBufferSize(64 * 1024); // a slow reader: the proxy has to keep what it read
+    client.connectToHost(QStringLiteral("127.0.74.2"), 8001);
+    ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
+    QTcpSocket* far = server.nextPendingConnection();
+    // Far more than the sockets in between hold: the proxy still has some of it when the server
+    // hangs up.
+    const QByteArray sent(16 * 1024 * 1024, 'x');
+    far->write(sent);
+    far->disconnectFromHost();
+    ASSERT_TRUE(waitUntil([&] { return far->state() == QAbstractSocket::UnconnectedState; },
+                          std::chrono::milliseconds(20000)));
+    pumpFor(std::chrono::milliseconds(300));
+    QByteArray received;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            received += client.readAll();
+            return client.state() == QAbstractSocket::UnconnectedState;
+        },
+        std::chrono::milliseconds(20000)));
+    received += client.readAll();
+    EXPECT_EQ(received.size(), sent.size());
     proxy.kill();
     proxy.waitForFinished();
 }

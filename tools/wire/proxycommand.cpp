@@ -9,11 +9,14 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <memory>
 
 namespace farbidder::wire {
 
 namespace {
+
+constexpr std::chrono::seconds kDeliveryLimit{30};
 
 // One client and its connection to the server. Bytes go through untouched; a copy of each
 // direction is cut into lines and decoded for the log.
@@ -33,19 +36,10 @@ public:
             server_.write(early_);
             early_.clear();
         });
-        connect(client_, &QTcpSocket::readyRead, this, [this] {
-            const QByteArray bytes = client_->readAll();
-            if (server_.state() == QAbstractSocket::ConnectedState)
-                server_.write(bytes);
-            else
-                early_ += bytes;
-            Show(clientLines_, toServer_, bytes);
-        });
-        connect(&server_, &QTcpSocket::readyRead, this, [this] {
-            const QByteArray bytes = server_.readAll();
-            client_->write(bytes);
-            Show(serverLines_, toClient_, bytes);
-        });
+        connect(client_, &QTcpSocket::readyRead, this, &Session::FromClient);
+        connect(&server_, &QTcpSocket::readyRead, this, &Session::FromServer);
+        for (QTcpSocket* socket : {client_, &server_})
+            connect(socket, &QTcpSocket::stateChanged, this, &Session::EndWhenDelivered);
         connect(client_, &QTcpSocket::disconnected, this,
                 [this] { Close(QStringLiteral("client closed")); });
         connect(&server_, &QTcpSocket::disconnected, this,
@@ -63,6 +57,23 @@ private:
     {
         return {{QStringLiteral("direction"), direction.toString()},
                 {QStringLiteral("client"), clientName_}};
+    }
+
+    void FromClient()
+    {
+        const QByteArray bytes = client_->readAll();
+        if (server_.state() == QAbstractSocket::ConnectedState)
+            server_.write(bytes);
+        else
+            early_ += bytes;
+        Show(clientLines_, toServer_, bytes);
+    }
+
+    void FromServer()
+    {
+        const QByteArray bytes = server_.readAll();
+        client_->write(bytes);
+        Show(serverLines_, toClient_, bytes);
     }
 
     void Show(messaging::LineAssembler& lines, StreamDecoder& decoder, const QByteArray& bytes)
@@ -83,10 +94,25 @@ private:
             return;
         closing_ = true;
         Event(why);
-        // What one side sent before it went is still delivered to the other.
+        // What one side sent before it went is still delivered to the other: what is left to
+        // read is passed on, and each socket writes out what it holds before it closes. A peer
+        // that takes none of it is not waited for beyond the limit.
+        FromClient();
+        FromServer();
         client_->disconnectFromHost();
         server_.disconnectFromHost();
-        deleteLater();
+        QTimer::singleShot(kDeliveryLimit, this, [this] {
+            client_->abort();
+            server_.abort();
+        });
+        EndWhenDelivered();
+    }
+
+    void EndWhenDelivered()
+    {
+        if (closing_ && client_->state() == QAbstractSocket::UnconnectedState &&
+            server_.state() == QAbstractSocket::UnconnectedState)
+            deleteLater();
     }
 
     QTcpSocket* client_;
