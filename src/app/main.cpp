@@ -1,0 +1,54 @@
+// farbidder: the off-site buyer's client of the fish auction clock.
+#include "app/instancelock.h"
+#include "app/program.h"
+#include "app/prompter.h"
+#include "app/startupchecks.h"
+#include "support/reginst.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace farbidder;
+using namespace Qt::StringLiterals;
+
+int main(int argc, char** argv)
+{
+    // The list pages' browser shares its OpenGL contexts; this must be said before the
+    // application object exists. As root, the browser's processes cannot use their sandbox.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(u"farbidder"_s);
+    // The program runs until its main window closes, whatever list pages are still open.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    app::TMessageBoxPrompter prompter;
+    app::TSingleInstanceLock lock;
+    if (!app::ClaimSingleInstance(lock, prompter))
+        return EXIT_FAILURE;
+    // Too small a screen: the windows are still made, and the program ends as soon as its
+    // event loop runs.
+    if (!app::CheckScreenSize(prompter))
+        QMetaObject::invokeMethod(&application, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    support::TRegInst settings;
+    if (!settings.LoadProblem.isEmpty())
+        prompter.Warning(settings.LoadProblem);
+
+    app::TProgramEnvironment environment;
+    environment.Arguments = QCoreApplication::arguments().mid(1);
+    app::TProgram program(settings, prompter, std::move(environment));
+    prompter.YesNoCaptions = [&program] {
+        return app::TYesNoCaptions{program.Klok().Text(u"@Yes"_s), program.Klok().Text(u"@No"_s)};
+    };
+    program.Show();
+    try {
+        return application.exec();
+    } catch (const std::exception& error) {
+        // An error that reaches the event loop ends the program.
+        std::fprintf(stderr, "farbidder: %s\n", error.what());
+        return EXIT_FAILURE;
+    }
+}

@@ -1,0 +1,124 @@
+#include "loginrig.h"
+
+#include "app/wordlists.h"
+#include "common/eventloop.h"
+#include "common/quickhall.h"
+
+namespace farbidder::test {
+
+using namespace Qt::StringLiterals;
+
+ScriptedLoginForms::ScriptedLoginForms(support::TRegInst& settings) : settings_(settings)
+{
+    app::LoadWordList(words_, u"frm_connect"_s, 4);
+    words_.SetActiveLanguage(settings_.Language - 1);
+}
+
+// What pressing connect on the log-in form leaves in the settings.
+bool ScriptedLoginForms::AskForLogin()
+{
+    ++Asked;
+    if (Passwords.empty())
+        return false;
+    settings_.AutoLogin = false;
+    settings_.LoginBuyerId = settings_.BuyerNetworkid;
+    settings_.LoginPassword = Passwords.front();
+    Passwords.pop_front();
+    return true;
+}
+
+bool ScriptedLoginForms::WaitFor(const std::function<bool()>& done)
+{
+    return waitUntil(done, TimeOut);
+}
+
+namespace {
+
+app::TKlokEnvironment ClientEnvironment(FakeTimers& timers, const QString& logs,
+                                        const QByteArray& address)
+{
+    app::TKlokEnvironment environment = app::TKlokEnvironment::System();
+    environment.Timers = timers.Factory();
+    environment.Engine.LogDirectory = logs;
+    environment.NetworkInterface = address;
+    return environment;
+}
+
+} // namespace
+
+LoginRig::LoginRig(const QByteArray& address, const QStringList& arguments)
+    : settings(dir.path() + u"/registry"_s, [] { return QString(); }),
+      klok(asta, ClientEnvironment(timers, dir.path(), address)), screen(klok.Context()),
+      window(klok, asta, settings, prompter, u"1.4.3.0"_s, arguments, timers.Factory()),
+      forms(settings),
+      login(app::TLoginParts{klok, asta, settings, prompter, forms, window, opener,
+                             window.Translation(), nullptr, support::QtTimerFactory()})
+{
+    klok.SetScreen(screen);
+    klok.SetHost(window);
+    window.SetLoginProcedure(login);
+    login.OnEndProgram = [this] { ++endings; };
+}
+
+LoginRig::~LoginRig()
+{
+    klok.Component().CloseAllConnections();
+    asta.AstaConnection.SetActive(false);
+}
+
+void LoginRig::PointAt(const hall::THallConfig& hall, const QString& buyer)
+{
+    settings.ZephNetworkId = QString::fromLatin1(hall.Central.NetworkId);
+    settings.ZephPublicAdres = hall.Central.Address;
+    settings.ZephPrivateAdres = hall.Central.Address;
+    settings.BuyerNetworkid = buyer;
+}
+
+QByteArray LoginHallTest::Address(int block, int n)
+{
+    return "127.0.55." + QByteArray::number(block * 8 + n + 1);
+}
+
+hall::THallConfig& LoginHallTest::Configure(int block)
+{
+    block_ = block;
+    const QString catalogue = WriteQuickCatalogue(dir_.path());
+    EXPECT_FALSE(catalogue.isEmpty());
+    config_ = QuickHallConfig([block](int n) { return QString::fromLatin1(Address(block, n)); },
+                              catalogue);
+    // Halls of other tests run at the same time: nothing goes to a group they all hear.
+    config_.Central.MulticastGroup.clear();
+    return config_;
+}
+
+void LoginHallTest::StartHall()
+{
+    hall_ = std::make_unique<hall::THall>(config_);
+    hall_->Log().ToStandardOutput = qEnvironmentVariableIsSet("HALL_TEST_LOG");
+    hall_->Log().OnLine = [this](const QString& line) { hallLog_ << line; };
+    QString error;
+    ASSERT_TRUE(hall_->Start(error)) << error.toStdString();
+    protocol::TVILOSqErLo& central = hall_->Central().Component();
+    central.OnFarbidderLogin = [this, handle = central.OnFarbidderLogin](auto&&... parts) {
+        ++logins_;
+        handle(parts...);
+    };
+    central.OnFarbidderLogout = [this, handle = central.OnFarbidderLogout](auto&&... parts) {
+        ++logouts_;
+        handle(parts...);
+    };
+}
+
+std::unique_ptr<LoginRig> LoginHallTest::NewClient(int n, const QString& buyer)
+{
+    auto client = std::make_unique<LoginRig>(Address(block_, n));
+    client->PointAt(config_, buyer);
+    return client;
+}
+
+QStringList LoginHallTest::HallLog(const QString& text) const
+{
+    return hallLog_.filter(text);
+}
+
+} // namespace farbidder::test

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app/frmhoofdscherm.h"
+#include "app/klokdatamod.h"
+#include "app/loginforms.h"
+#include "app/loginprocedure.h"
+#include "common/faketimer.h"
+#include "common/recordingklokscherm.h"
+#include "hall.h"
+#include "scriptedprompter.h"
+#include "support/clientupdate.h"
+#include "support/multilang.h"
+#include "support/reginst.h"
+
+#include <QTemporaryDir>
+#include <deque>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace farbidder::test {
+
+// The two forms of the log-in without a person: the log-in form takes the next password of the
+// script as if typed and connect pressed (none left: "Annuler"), the progress form runs the
+// connect steps at once, and its waits end when they are done or, standing in for the 15 s
+// time-out, after `TimeOut`.
+class ScriptedLoginForms final : public app::ILoginForms {
+public:
+    explicit ScriptedLoginForms(support::TRegInst& settings);
+
+    std::deque<QString> Passwords;
+    std::chrono::milliseconds TimeOut{10000};
+    int Asked = 0;
+    int Closed = 0;
+    QStringList Progress;
+
+    bool AskForLogin() override;
+    void RunConnecting(const std::function<void()>& connect) override { connect(); }
+    void CloseConnecting() override { ++Closed; }
+    void ShowProgress(const QString& text) override { Progress << text; }
+    QString ProgressText(const QString& key) const override { return words_.Lookup(key); }
+    bool WaitFor(const std::function<bool()>& done) override;
+
+private:
+    support::TRegInst& settings_;
+    support::TBaseMultiLang words_;
+};
+
+// Addresses opened with the desktop, as a list.
+class RecordingOpener final : public support::IUrlOpener {
+public:
+    QStringList Opened;
+    bool OpenUrl(const QString& url) override
+    {
+        Opened << url;
+        return true;
+    }
+};
+
+// The buyer's client of the program without its forms: the clock controller (recording screen,
+// fake timers), the real main window and the real log-in, with scripted forms and prompts, its
+// settings in a folder of its own. Its lines leave from `address`.
+struct LoginRig {
+    explicit LoginRig(const QByteArray& address = {}, const QStringList& arguments = {});
+    ~LoginRig();
+
+    // The settings of a buyer of the hall.
+    void PointAt(const hall::THallConfig& hall, const QString& buyer = QStringLiteral("ACH1001"));
+
+    QTemporaryDir dir;
+    FakeTimers timers;
+    support::TRegInst settings;
+    ScriptedPrompter prompter;
+    serverdata::TdmAsta asta;
+    app::TdmKlok klok;
+    TRecordingKlokScherm screen;
+    app::TfrmHoofdScherm window;
+    ScriptedLoginForms forms;
+    RecordingOpener opener;
+    app::TLoginProcedure login;
+    int endings = 0;
+};
+
+// A quick hall on addresses of its own (block 0 to 30 of 127.0.55.x): central system, the two
+// gateways, data server, list pages; then addresses for buyers.
+class LoginHallTest : public ::testing::Test {
+protected:
+    static QByteArray Address(int block, int n);
+    // The hall's configuration for `block`, to change before StartHall.
+    hall::THallConfig& Configure(int block);
+    void StartHall();
+    // A client on buyer address `n` of the block, pointed at the hall.
+    std::unique_ptr<LoginRig> NewClient(int n = 5,
+                                        const QString& buyer = QStringLiteral("ACH1001"));
+    // Lines of the hall's log that contain `text`.
+    QStringList HallLog(const QString& text) const;
+
+    QTemporaryDir dir_;
+    int block_ = 0;
+    hall::THallConfig config_;
+    std::unique_ptr<hall::THall> hall_;
+    QStringList hallLog_;
+    // What reached the central system from the buyers.
+    int logins_ = 0;
+    int logouts_ = 0;
+};
+
+} // namespace farbidder::test
