@@ -5,6 +5,7 @@
 
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
+#include <QTimer>
 
 #ifdef __linux__
 #include <netinet/in.h>
@@ -19,6 +20,9 @@ constexpr int kSocketBufferSize = 32768;
 constexpr int kMulticastTtl = 25;
 // A peer that stops reading must not make us buffer without end; beyond this it is dropped.
 constexpr qint64 kMaxUnsentBytes = 4 * 1024 * 1024;
+// What one turn of the event loop takes from a TCP socket: a line that floods leaves the rest for
+// the next turn, so timers and the other lines are served in between.
+constexpr qint64 kReadSlice = 16 * 1024;
 
 QNetworkInterface InterfaceOf(const QByteArray& address)
 {
@@ -247,12 +251,14 @@ void TcpClientTransport::Disconnect()
 
 void TcpClientTransport::ReadAll()
 {
-    const QByteArray bytes = socket_.readAll();
+    const QByteArray bytes = socket_.read(kReadSlice);
     if (!lines_.Feed(bytes, [this](QByteArray& line) {
             manager_.TCPClientDataIn(connection_, std::move(line));
         }))
         manager_.ReportError("Line without CR longer than " + QByteArray::number(kMaxPendingInput) +
                              " bytes dropped from " + connection_.Name());
+    if (socket_.bytesAvailable() > 0)
+        QTimer::singleShot(0, this, &TcpClientTransport::ReadAll);
 }
 
 // ---- TCP server ----
@@ -303,7 +309,8 @@ void TcpServerTransport::Accept()
         const QByteArray address = client->address;
         const int port = client->port;
         clients_[number] = std::move(client);
-        connect(socket, &QTcpSocket::readyRead, this, [this, number] { ReadClient(number); });
+        connect(socket, &QTcpSocket::readyRead, this,
+                [this, number] { ReadClient(number, kReadSlice); });
         connect(socket, &QTcpSocket::disconnected, this, [this, number] { ClientGone(number); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
             manager_.RaiseSocketError(SocketErrorCode(e));
@@ -312,13 +319,13 @@ void TcpServerTransport::Accept()
     }
 }
 
-void TcpServerTransport::ReadClient(int number)
+void TcpServerTransport::ReadClient(int number, qint64 most)
 {
     const auto it = clients_.find(number);
     if (it == clients_.end())
         return;
     const std::shared_ptr<Client> client = it->second;
-    const QByteArray bytes = client->socket->readAll();
+    const QByteArray bytes = most < 0 ? client->socket->readAll() : client->socket->read(most);
     // The handlers may drop this very client; the rest of its input is then not delivered.
     const bool ok = client->lines.Feed(bytes, [&](QByteArray& line) {
         if (clients_.count(number))
@@ -329,10 +336,14 @@ void TcpServerTransport::ReadClient(int number)
         manager_.ReportError("Line without CR longer than " + QByteArray::number(kMaxPendingInput) +
                              " bytes dropped from " + client->address + ":" +
                              QByteArray::number(client->port));
+    if (clients_.count(number) && client->socket->bytesAvailable() > 0)
+        QTimer::singleShot(0, this, [this, number] { ReadClient(number, kReadSlice); });
 }
 
 void TcpServerTransport::ClientGone(int number)
 {
+    // What the client sent before it went is taken first.
+    ReadClient(number, -1);
     const auto it = clients_.find(number);
     if (it == clients_.end())
         return;

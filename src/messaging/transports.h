@@ -113,7 +113,9 @@ private:
         int port = 0;
     };
     void Accept();
-    void ReadClient(int number);
+    // Takes at most `most` bytes now (all of them when negative); the rest on a later turn of
+    // the event loop.
+    void ReadClient(int number, qint64 most);
     void ClientGone(int number);
 
     QTcpServer server_;
