@@ -5,6 +5,7 @@
 #include "common/faketimer.h"
 #include "peerfixture.h"
 
+#include <QTcpSocket>
 #include <QUdpSocket>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -155,6 +156,27 @@ TEST(ClosedConnection, NothingWritesToAClosedUdpConnectionAndReopeningBindsItsOw
     sender.writeDatagram(FrameOf(kTagged, "TB", "after reopening;", "CENTRAL", "B1", 1),
                          QHostAddress(QStringLiteral("127.0.70.10")), 8001);
     EXPECT_TRUE(waitUntil([&] { return buyer.delivered.contains("CENTRAL>B1:after reopening"); }));
+}
+
+TEST(ClosedConnection, WhatALineSentBeforeItClosedIsAllTaken)
+{
+    Peer central("CENTRAL", "Central", "127.0.70.20", Type::ctTCPServer, kPlain);
+    ASSERT_TRUE(central.manager.OpenConnection(1));
+    QTcpSocket line;
+    line.bind(QHostAddress(QStringLiteral("127.0.70.21")));
+    line.connectToHost(QStringLiteral("127.0.70.20"), 8001);
+    ASSERT_TRUE(line.waitForConnected(2000));
+    ASSERT_TRUE(waitUntil([&] { return !central.link->AcceptedClients.isEmpty(); }));
+    // More than one turn of the loop takes from a socket, then the line goes at once.
+    QByteArray burst;
+    for (int i = 0; i < 100; ++i)
+        burst += FrameOf(kPlain, "TC", QByteArray::number(i) + QByteArray(400, 'x') + ';', {}, {},
+                         i + 1) +
+                 '\r';
+    line.write(burst);
+    line.disconnectFromHost();
+    ASSERT_TRUE(waitUntil([&] { return central.link->AcceptedClients.isEmpty(); }));
+    EXPECT_EQ(central.delivered.size(), 100);
 }
 
 } // namespace
