@@ -19,10 +19,12 @@ void TQMX_48DI::SetEnabled(bool enabled)
     if (enabled == enabled_ || !serieAssigned_)
         return;
     enabled_ = enabled;
-    if (enabled)
+    if (enabled) {
+        ForgetLatchedPresses();
         pollTimer_->Start(PollInterval);
-    else
+    } else {
         pollTimer_->Stop();
+    }
 }
 
 void TQMX_48DI::SetSerieNr(int serieNr)
@@ -48,8 +50,18 @@ void TQMX_48DI::SetPressMode(int mode)
         lastRandom_ = 0;
         pressed_.clear();
         buttonStates_.fill('0');
+        ForgetLatchedPresses();
     }
     pressMode_ = mode;
+}
+
+void TQMX_48DI::ForgetLatchedPresses()
+{
+    // Reading the board takes its latches; a button still held shows again at the next poll.
+    if (!board_)
+        return;
+    QByteArray unused(buttonStates_.size(), '0');
+    board_->FillButtonStates(unused);
 }
 
 int TQMX_48DI::ChooseFrom(const QList<int>& buttons)

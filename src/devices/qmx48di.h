@@ -25,7 +25,8 @@ public:
               std::mt19937::result_type seed = std::random_device{}());
 
     bool Enabled() const { return enabled_; }
-    // Takes effect only once SerieNr has been assigned.
+    // Takes effect only once SerieNr has been assigned. Enabling forgets the presses the board
+    // latched while it was not polled.
     void SetEnabled(bool enabled);
     int SerieNr() const { return serieNr_; }
     void SetSerieNr(int serieNr);
@@ -38,6 +39,8 @@ public:
     QByteArray ErrorMsg;
     static QByteArray Version();
 
+    // Mode 1 starts afresh: the choices so far and the presses latched since the last poll are
+    // forgotten.
     void SetPressMode(int mode);
     int PressMode() const { return pressMode_; }
     int FirstChosen() const { return firstChosen_; }
@@ -50,6 +53,7 @@ public:
     std::function<void(TQMX_48DI& Sender, int Desk)> OnKoop;
 
 private:
+    void ForgetLatchedPresses();
     int ChooseFrom(const QList<int>& buttons);
     void Report(int desk);
 

@@ -1,5 +1,7 @@
 #include "engine/enginelog.h"
 
+#include "support/logdirectory.h"
+
 #include <QDir>
 
 namespace farbidder::engine {
@@ -9,10 +11,11 @@ using namespace Qt::StringLiterals;
 TEngineLog::TEngineLog(QString directory, support::Clock now)
     : directory_(std::move(directory)), now_(std::move(now))
 {
-    QDir().mkpath(directory_);
+    support::CreateLogFolder(directory_);
     PurgeOldEntries();
     file_.setFileName(FreeFileName());
-    if (!file_.open(QIODevice::Append) && !file_.open(QIODevice::WriteOnly))
+    if (!support::OpenLogFile(file_, QIODevice::Append) &&
+        !support::OpenLogFile(file_, QIODevice::WriteOnly))
         return;
     file_.write("==== log started ====\n");
     file_.flush();

@@ -11,9 +11,9 @@ using namespace parts;
 namespace {
 
 // Prices never wrap: an upward run without a bound stops at the largest price.
-int SaturatedAdd(int price, int step)
+int SaturatedAdd(int price, qint64 step)
 {
-    const qint64 sum = qint64(price) + step;
+    const qint64 sum = price + step;
     return static_cast<int>(
         std::clamp<qint64>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
@@ -31,6 +31,8 @@ TAuctionParameters ReadStatus(const messaging::TQMXMessagePartsCollection& parts
     status.SalesType = Text(parts, "SalesType");
     status.MinPrice = Number(parts, "MinPrice");
     status.StepSize = Number(parts, "StepSize");
+    if (!IsValidStep(status.StepSize))
+        status.StepSize = 0;
     status.ClockSpeed = Number(parts, "ClockSpeed");
     status.SalesTypeInterval = Number(parts, "SalesTypeInterval");
     status.MinimumIndication =
@@ -180,7 +182,7 @@ void TOmhoogDraaiEngine::ClockStep()
     const int step = StepSizeFor(Params.Price);
     switch (Params.Direction) {
     case TSpinDirection::sdDown:
-        Params.Price = SaturatedAdd(Params.Price, -step);
+        Params.Price = SaturatedAdd(Params.Price, -qint64(step));
         if (Params.MinPrice >= Params.Price)
             Params.Price = Params.MinPrice;
         break;

@@ -2,7 +2,14 @@
 
 #include "engine/lotformats.h"
 
+#include <limits>
+
 namespace farbidder::engine {
+
+bool IsValidStep(int step)
+{
+    return step != std::numeric_limits<int>::min();
+}
 
 TPriceBrackets ParsePriceBrackets(QByteArrayView text)
 {
@@ -18,7 +25,7 @@ TPriceBrackets ParsePriceBrackets(QByteArrayView text)
         bool stepOk = false;
         const int limit = piece.first(slash).toInt(&limitOk);
         const int step = piece.sliced(slash + 1).toInt(&stepOk);
-        if (limitOk && stepOk)
+        if (limitOk && stepOk && IsValidStep(step))
             brackets[filled++] = {limit, step, true};
     }
     return brackets;

@@ -14,8 +14,13 @@ struct TPriceBracket {
 
 using TPriceBrackets = std::array<TPriceBracket, 10>;
 
+// Whether the clock can move by the step in both directions: the lowest int has no negative, so a
+// step of it from the gateway is taken as no step at all.
+bool IsValidStep(int step);
+
 // Parses "limit/step*limit/step*..." (final "*" optional). Pieces that are not two decimal
-// integers are skipped; entries keep the order of the text, at most ten.
+// integers, or whose step is not valid, are skipped; entries keep the order of the text, at most
+// ten.
 TPriceBrackets ParsePriceBrackets(QByteArrayView text);
 
 // The step of the first valid bracket whose limit reaches the price, else the default step.

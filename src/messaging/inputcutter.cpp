@@ -66,15 +66,6 @@ CutFrames CutStream(StreamInput& pending, QByteArrayView data, TQMXProtocolstruc
     return cut;
 }
 
-CutFrames CutWithoutProgress(QByteArray& pending, QByteArrayView data, TQMXProtocolstructure layout,
-                             char joiner = '\0')
-{
-    StreamInput input{std::move(pending), 0};
-    CutFrames cut = CutStream(input, data, layout, joiner);
-    pending = std::move(input.bytes);
-    return cut;
-}
-
 } // namespace
 
 qsizetype FrameEnd(TQMXProtocolstructure layout, QByteArrayView input)
@@ -107,16 +98,6 @@ CutFrames CutSerial(StreamInput& pending, QByteArrayView data)
 CutFrames CutTcpLine(StreamInput& pending, QByteArrayView line, TQMXProtocolstructure layout)
 {
     return CutStream(pending, line, layout, wire::CR);
-}
-
-CutFrames CutSerial(QByteArray& pending, QByteArrayView data)
-{
-    return CutWithoutProgress(pending, data, TQMXProtocolstructure::psKDZNormal);
-}
-
-CutFrames CutTcpLine(QByteArray& pending, QByteArrayView line, TQMXProtocolstructure layout)
-{
-    return CutWithoutProgress(pending, line, layout, wire::CR);
 }
 
 } // namespace farbidder::messaging

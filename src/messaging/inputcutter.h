@@ -52,10 +52,6 @@ CutFrames CutSerial(StreamInput& pending, QByteArrayView data);
 // so a frame that itself holds a CR byte (even as its check sum) arrives whole.
 CutFrames CutTcpLine(StreamInput& pending, QByteArrayView line, TQMXProtocolstructure layout);
 
-// The same for a reader that keeps only the bytes: each call searches them from the start.
-CutFrames CutSerial(QByteArray& pending, QByteArrayView data);
-CutFrames CutTcpLine(QByteArray& pending, QByteArrayView line, TQMXProtocolstructure layout);
-
 // Splits a TCP byte stream into lines at CR. A line longer than the limit is dropped up to its
 // CR, so a peer that never sends a CR cannot make us buffer without end.
 class LineAssembler {

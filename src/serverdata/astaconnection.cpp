@@ -16,7 +16,7 @@ constexpr qint32 kKeepAliveNumber = 1;
 
 } // namespace
 
-TAstaClientConnection::TAstaClientConnection()
+TAstaClientConnection::TAstaClientConnection(const support::TimerFactory& timers) : timers_(timers)
 {
     QObject::connect(&socket_, &QTcpSocket::connected, [this] {
         socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -54,13 +54,32 @@ void TAstaClientConnection::SetActive(bool active)
         Close(u"the connection to the data server was closed"_s);
         return;
     }
-    if (state_ != State::Inactive)
+    if (state_ == State::Active)
         return;
+    // An attempt under way may be the one that never ends, or to the address before: it is
+    // dropped without a word and a new one made.
+    state_ = State::Inactive;
+    socket_.abort();
     lastError_.clear();
     reader_ = TFrameReader();
     keepAliveUnanswered_ = false;
     state_ = State::Connecting;
+    if (!connectWait_) {
+        connectWait_ = timers_();
+        connectWait_->OnTimeout = [this] { GiveUpConnecting(); };
+    }
+    connectWait_->Start(kConnectWait);
     socket_.connectToHost(address_, port_);
+}
+
+void TAstaClientConnection::GiveUpConnecting()
+{
+    connectWait_->Stop();
+    const QString within = u"within %1 ms"_s.arg(kConnectWait.count());
+    if (state_ == State::Connecting)
+        Fail(u"data server %1 did not take the connection %2"_s.arg(Peer(), within));
+    else if (state_ == State::Greeting)
+        Fail(u"data server %1 did not answer the hello %2"_s.arg(Peer(), within));
 }
 
 bool TAstaClientConnection::SendCodedMessage(qint32 number, const QString& text)
@@ -135,6 +154,7 @@ bool TAstaClientConnection::HandleBody(QByteArrayView body)
                                     .arg(welcome.Version)
                                     .arg(wire::kProtocolVersion));
                 state_ = State::Active;
+                connectWait_.reset();
                 if (OnActiveChange)
                     OnActiveChange();
             },
@@ -188,6 +208,9 @@ void TAstaClientConnection::Close(const QString& reason)
     if (state_ == State::Inactive)
         return;
     state_ = State::Inactive;
+    // Stopped, not freed: this may be its own expiry.
+    if (connectWait_)
+        connectWait_->Stop();
     socket_.abort();
     auto waiting = std::move(pending_);
     pending_.clear();

@@ -2,11 +2,14 @@
 
 #include "serverdata/framereader.h"
 #include "serverdata/wiremessages.h"
+#include "support/timer.h"
 
 #include <QString>
 #include <QTcpSocket>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace farbidder::serverdata {
@@ -21,7 +24,10 @@ public:
     using TReplyHandler =
         std::function<void(const std::optional<TDatasetResult>& result, const QString& error)>;
 
-    TAstaClientConnection();
+    // How long the connect and the greeting together may take, as long as a query's answer.
+    static constexpr std::chrono::milliseconds kConnectWait{7500};
+
+    explicit TAstaClientConnection(const support::TimerFactory& timers = support::QtTimerFactory());
     ~TAstaClientConnection();
     TAstaClientConnection(const TAstaClientConnection&) = delete;
     TAstaClientConnection& operator=(const TAstaClientConnection&) = delete;
@@ -31,8 +37,10 @@ public:
     quint16 Port() const { return port_; }
     void SetPort(quint16 port) { port_ = port; }
 
-    // Activating connects to Address:Port; deactivating closes the connection and fails every
-    // request still waiting.
+    // Activating connects to Address:Port; when the connection is not active within
+    // kConnectWait the attempt fails with the reason. Activating again while an attempt is under
+    // way starts it afresh. Deactivating closes the connection and fails every request still
+    // waiting.
     void SetActive(bool active);
     bool Active() const { return state_ == State::Active; }
     // Why the connection last failed or closed; empty while all is well.
@@ -57,6 +65,7 @@ public:
 private:
     enum class State { Inactive, Connecting, Greeting, Active };
 
+    void GiveUpConnecting();
     bool HandleBody(QByteArrayView body);
     void HandleReply(quint32 requestId, const std::optional<TDatasetResult>& result,
                      const QString& error);
@@ -67,6 +76,9 @@ private:
     QString Peer() const;
 
     QTcpSocket socket_;
+    support::TimerFactory timers_;
+    // Runs while an attempt is under way; gone once the connection is active.
+    std::unique_ptr<support::ITimer> connectWait_;
     QString address_;
     quint16 port_ = wire::kDefaultPort;
     State state_ = State::Inactive;

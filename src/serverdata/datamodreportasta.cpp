@@ -9,7 +9,7 @@ namespace farbidder::serverdata {
 using namespace Qt::Literals::StringLiterals;
 
 TdmAsta::TdmAsta(const support::TimerFactory& timers)
-    : spgetbuttoninfo(AstaConnection, u"spGetButtonInfoLot"_s),
+    : AstaConnection(timers), spgetbuttoninfo(AstaConnection, u"spGetButtonInfoLot"_s),
       sploginFarbidder(AstaConnection, u"SpLoginFarbidder"_s),
       acdBuylimits(AstaConnection, u"acdBuylimits"_s),
       acdGetLijstUrl(AstaConnection, u"acdGetLijstUrl"_s), timers_(timers)

@@ -1,6 +1,7 @@
 #include "support/clientupdate.h"
 
 #include <QUrl>
+#include <optional>
 
 namespace farbidder::support {
 
@@ -8,11 +9,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void OpenDownload(const QString& address, IUrlOpener& opener)
+// Real download addresses hold spaces and "|", so the address is read tolerantly (those are
+// encoded, not refused). Only web addresses with a host pass: the address comes from the network
+// and must not start a local program.
+std::optional<QUrl> DownloadUrl(const QString& address)
 {
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
-    if (url.isValid() && (url.scheme() == u"http"_s || url.scheme() == u"https"_s))
-        opener.OpenUrl(url.toString());
+    const QUrl url(address.trimmed(), QUrl::TolerantMode);
+    const bool web = url.scheme() == u"http"_s || url.scheme() == u"https"_s;
+    if (!url.isValid() || !web || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+QString NotDownloaded(bool forced, const QString& why, const QString& address)
+{
+    const QString what = forced ? u"This version is no longer accepted, and the new version cannot "
+                                  u"be downloaded (%1):\r\n%2\r\nPlease contact the system "
+                                  u"administrator."_s
+                                : u"A new version is available, but it cannot be downloaded (%1):"
+                                  u"\r\n%2"_s;
+    return what.arg(why, address.trimmed());
 }
 
 } // namespace
@@ -20,17 +36,27 @@ void OpenDownload(const QString& address, IUrlOpener& opener)
 bool UpdateEndsProgram(int applicationVersion, const UpdateOffer& offer,
                        const UpdatePrompts& prompts, IUrlOpener& opener)
 {
-    if (offer.WorkVersion > applicationVersion) {
+    const bool forced = offer.WorkVersion > applicationVersion;
+    if (!forced && applicationVersion >= offer.CurrentVersion)
+        return false;
+    // A build still accepted goes on with its log-in when the new one cannot be had.
+    const std::optional<QUrl> url = DownloadUrl(offer.UrlNewVersion);
+    if (!url) {
+        prompts.Confirm(
+            NotDownloaded(forced, u"its address is not a web address"_s, offer.UrlNewVersion));
+        return forced;
+    }
+    if (forced)
         prompts.Confirm(prompts.Text(u"@msgNewVersion1"_s));
-        OpenDownload(offer.UrlNewVersion, opener);
-        return true;
+    else if (!prompts.AskYesNo(prompts.Text(u"@msgNewVersion2"_s)))
+        return false;
+    // Handed on fully encoded: the desktop reads back exactly the address that was checked.
+    if (!opener.OpenUrl(url->toString(QUrl::FullyEncoded))) {
+        prompts.Confirm(
+            NotDownloaded(forced, u"no program opened its address"_s, offer.UrlNewVersion));
+        return forced;
     }
-    if (applicationVersion < offer.CurrentVersion &&
-        prompts.AskYesNo(prompts.Text(u"@msgNewVersion2"_s))) {
-        OpenDownload(offer.UrlNewVersion, opener);
-        return true;
-    }
-    return false;
+    return true;
 }
 
 } // namespace farbidder::support

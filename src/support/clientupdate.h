@@ -30,8 +30,10 @@ struct UpdatePrompts {
 // Run on every log-in response before anything else. A build below WorkVersion is forced to
 // update; one below CurrentVersion is offered the update. When the update is taken, the
 // download address is opened and the result is true: the program must end at once, without
-// logging out. Only web addresses (http, https) are handed to the desktop: the address comes
-// from the network and must not start a local program.
+// logging out. Only web addresses (http, https) are handed to the desktop, fully encoded: the
+// address comes from the network and must not start a local program. An address that is
+// refused or that nothing opens is told through Confirm; then only a forced update still ends
+// the program.
 bool UpdateEndsProgram(int applicationVersion, const UpdateOffer& offer,
                        const UpdatePrompts& prompts, IUrlOpener& opener);
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -97,7 +98,8 @@ bool IsWellFormed(const QJsonValue& entryValue)
     return false;
 }
 
-// The reason the file's text is no store of values, or nothing when it is one.
+// The reason the file's text is no store of values, or nothing when it is one. A single value
+// that cannot be read spoils only itself (Read gives nothing for it).
 std::optional<QString> Validate(const QByteArray& text, QJsonObject& values)
 {
     QJsonParseError error{};
@@ -107,11 +109,24 @@ std::optional<QString> Validate(const QByteArray& text, QJsonObject& values)
     if (!document.isObject())
         return u"the file holds no JSON object"_s;
     values = document.object();
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        if (!IsWellFormed(it.value()))
-            return u"the value "_s + it.key() + u" has no known type or a value of another type"_s;
-    }
     return std::nullopt;
+}
+
+// Value names compare without regard to case; the name as stored, or empty.
+QString StoredName(const QJsonObject& values, const QString& name)
+{
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.key();
+    }
+    return {};
+}
+
+// Compact JSON of any value, a bare text or number included.
+QString JsonText(const QJsonValue& value)
+{
+    const QByteArray inArray = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(inArray.sliced(1, inArray.size() - 2));
 }
 
 // The key's folder parts below the store root, or nothing for an empty or unsafe path.
@@ -183,40 +198,50 @@ void TInstellingen::Load()
     qWarning().noquote() << problem_;
 }
 
-QString TInstellingen::StoredName(const QString& name) const
-{
-    for (auto it = values_.constBegin(); it != values_.constEnd(); ++it) {
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.key();
-    }
-    return {};
-}
-
 QVariant TInstellingen::Read(const QString& name) const
 {
-    const QString stored = StoredName(name);
-    if (stored.isEmpty())
+    const QString stored = StoredName(values_, name);
+    if (stored.isEmpty() || !IsWellFormed(values_.value(stored)))
         return {};
     return Decode(values_.value(stored).toObject());
 }
 
+QString TInstellingen::UnreadableText(const QString& name) const
+{
+    const QString stored = StoredName(values_, name);
+    if (stored.isEmpty() || IsWellFormed(values_.value(stored)))
+        return {};
+    return JsonText(values_.value(stored));
+}
+
 void TInstellingen::Write(const QString& name, const QVariant& value)
 {
-    const std::optional<QJsonObject> entry = Encode(value);
-    if (!entry)
-        throw ERegistryError(u"This DataType can not be stored in the registry"_s);
+    WriteAll({{name, value}});
+}
+
+void TInstellingen::WriteAll(const QList<NamedValue>& values)
+{
+    QJsonObject updated = values_;
+    QStringList names;
+    for (const auto& [name, value] : values) {
+        const std::optional<QJsonObject> entry = Encode(value);
+        if (!entry)
+            throw ERegistryError(u"This DataType can not be stored in the registry"_s);
+        if (const QString stored = StoredName(updated, name); !stored.isEmpty())
+            updated.remove(stored);
+        updated.insert(name, *entry);
+        names << name;
+    }
     if (!IsOpen())
-        throw ERegistryError(u"The settings key is not open; %1 was not written"_s.arg(name));
-    const QString stored = StoredName(name);
-    if (!stored.isEmpty())
-        values_.remove(stored);
-    values_.insert(name, *entry);
+        throw ERegistryError(
+            u"The settings key is not open; %1 was not written"_s.arg(names.join(u", "_s)));
 
     QSaveFile file(file_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(values_).toJson()) < 0 ||
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(updated).toJson()) < 0 ||
         !file.commit())
         throw ERegistryError(
             u"Settings file %1 could not be written: %2"_s.arg(file_, file.errorString()));
+    values_ = std::move(updated);
 }
 
 } // namespace farbidder::support

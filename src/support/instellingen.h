@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <stdexcept>
+#include <utility>
 
 namespace farbidder::support {
 
@@ -33,20 +35,28 @@ public:
     bool IsOpen() const { return !file_.isEmpty(); }
     QString FileName() const { return file_; }
 
-    // Set when the key's file was unreadable: the file is then kept aside under another name,
-    // the key starts empty, and this tells where the old file went.
+    // Set when the key's file was no JSON object at all: the file is then kept aside under
+    // another name, the key starts empty, and this tells where the old file went.
     QString Problem() const { return problem_; }
 
-    // The stored value as QString, int, double or QDateTime; a null QVariant when missing.
+    // The stored value as QString, int, double or QDateTime; a null QVariant when missing or
+    // unreadable.
     QVariant Read(const QString& name) const;
+    // The stored text of a value that is there but cannot be read (a type that is not known, a
+    // value of another type, a fractional integer); empty when there is none. Such a value is
+    // kept as it is until it is written.
+    QString UnreadableText(const QString& name) const;
 
     // Stores the value with the type that fits it; throws ERegistryError for other types and
     // when the key's file cannot be written.
     void Write(const QString& name, const QVariant& value);
+    // Stores every value in one replacement of the key's file: all of them or, when one has a
+    // type that cannot be stored or the file cannot be written (ERegistryError), none.
+    using NamedValue = std::pair<QString, QVariant>;
+    void WriteAll(const QList<NamedValue>& values);
 
 private:
     void Load();
-    QString StoredName(const QString& name) const;
 
     QString file_;
     QString problem_;

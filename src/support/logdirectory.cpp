@@ -1,6 +1,7 @@
 #include "support/logdirectory.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace farbidder::support {
 
@@ -14,6 +15,26 @@ QString LogDirectory()
     if (state.isEmpty())
         state = QDir::homePath() + u"/.local/state"_s;
     return state + u"/farbidder/log"_s;
+}
+
+bool CreateLogFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo folder(QDir::cleanPath(path));
+    if (folder.isDir())
+        return true;
+    if (folder.isRoot() || !CreateLogFolder(folder.absolutePath()))
+        return false;
+    const QString made = folder.absoluteFilePath();
+    // Another program may have made it in the meantime.
+    return QDir().mkdir(made, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ||
+           QFileInfo(made).isDir();
+}
+
+bool OpenLogFile(QFile& file, QIODevice::OpenMode mode)
+{
+    return file.open(mode, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace farbidder::support

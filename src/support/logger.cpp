@@ -1,5 +1,6 @@
 #include "support/logger.h"
 
+#include "support/logdirectory.h"
 #include "support/versioninfo.h"
 #include "support/versionitems.h"
 
@@ -30,7 +31,7 @@ TQMX_BasicLogger::TQMX_BasicLogger(const QString& directory, LoggerEnvironment e
 {
     if (environment_.ProgramFile.isEmpty())
         environment_.ProgramFile = OwnProgramFile();
-    QDir().mkpath(directory_);
+    CreateLogFolder(directory_);
     cleanUpTimer_->OnTimeout = [this] { CleanUp(); };
     cleanUpTimer_->Start(kCleanUpInterval);
 }
@@ -75,7 +76,7 @@ bool TQMX_BasicLogger::Open(const QString& name)
 {
     file_.close();
     file_.setFileName(name);
-    if (!file_.open(QIODevice::Append) && !file_.open(QIODevice::Append))
+    if (!OpenLogFile(file_, QIODevice::Append) && !OpenLogFile(file_, QIODevice::Append))
         return false;
     if (mode_ == KeepOpen)
         Append(environment_.Now().toString(u"hh:mm:ss.zzz "_s) + HeaderLine());

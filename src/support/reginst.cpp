@@ -4,6 +4,7 @@
 
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QStringList>
 #include <optional>
 
 namespace farbidder::support {
@@ -34,26 +35,51 @@ std::optional<bool> AsBoolean(const QVariant& v)
     return std::nullopt;
 }
 
-// Reads one value; a missing or unusable one is replaced by the default, which is written back
-// in its stored form.
-template <typename T, typename Convert>
-T Load(TInstellingen& key, const QString& name, Convert convert, const T& fallback,
-       const QVariant& storedDefault)
-{
-    const QVariant stored = key.Read(name);
-    if (stored.isValid()) {
-        if (const std::optional<T> value = convert(stored))
-            return *value;
-    }
-    key.Write(name, storedDefault);
-    return fallback;
-}
+// Reads the stored values; one that is missing or cannot be used takes its default, and the
+// defaults are written back together, in their stored form. A value that was there but could
+// not be used is named for the user.
+class ValueLoader {
+public:
+    explicit ValueLoader(TInstellingen& key) : key_(key) {}
 
-QString LoadString(TInstellingen& key, const QString& name, const QString& fallback)
-{
-    auto asString = [](const QVariant& v) { return std::optional<QString>(v.toString()); };
-    return Load<QString>(key, name, asString, fallback, fallback);
-}
+    template <typename T, typename Convert>
+    T Load(const QString& name, Convert convert, const T& fallback, const QVariant& storedDefault)
+    {
+        const QVariant stored = key_.Read(name);
+        QString unusable = key_.UnreadableText(name);
+        if (stored.isValid()) {
+            if (const std::optional<T> value = convert(stored))
+                return *value;
+            unusable = u"\"%1\""_s.arg(stored.toString());
+        }
+        if (!unusable.isEmpty())
+            reset_ << u"%1 was %2, now %3"_s.arg(name, unusable, storedDefault.toString());
+        defaults_.append({name, storedDefault});
+        return fallback;
+    }
+
+    QString LoadString(const QString& name, const QString& fallback)
+    {
+        auto asString = [](const QVariant& v) { return std::optional<QString>(v.toString()); };
+        return Load<QString>(name, asString, fallback, fallback);
+    }
+
+    // Writes the defaults; returns what the user is told about the values that were reset.
+    QString Finish()
+    {
+        if (!defaults_.isEmpty())
+            key_.WriteAll(defaults_);
+        if (reset_.isEmpty())
+            return {};
+        return u"Settings values of %1 could not be read and were reset to their defaults: %2."_s
+            .arg(key_.FileName(), reset_.join(u"; "_s));
+    }
+
+private:
+    TInstellingen& key_;
+    QList<TInstellingen::NamedValue> defaults_;
+    QStringList reset_;
+};
 
 } // namespace
 
@@ -73,30 +99,33 @@ TRegInst::TRegInst(const QString& storeRoot, const LocalAddressLookup& localAddr
     : storeRoot_(storeRoot)
 {
     TInstellingen key(KeyPath, storeRoot_);
-    LoadProblem = key.Problem();
-    LanBuyer = Load<bool>(key, u"LAN_BUYER"_s, AsBoolean, false, u"0"_s);
-    ZephNetworkId = LoadString(key, u"ZEPH_NETWORKID"_s, u"8919PM74"_s);
-    Language = Load<int>(key, u"LANGUAGE"_s, AsInteger, 1, 1);
-    ZephPrivateAdres = LoadString(key, u"ZEPH_PRIVATE_ADRES"_s, kDefaultPrivateAddress);
-    ZephPublicAdres = LoadString(key, u"ZEPH_PUBLIC_ADRES"_s, kDefaultPublicAddress);
-    UseDialupConnection = LoadString(key, u"USE_DIALUPCONNECTION"_s, u"0"_s);
-    UseModemEntry = LoadString(key, u"USE_MODEMENTRY"_s, u"0"_s);
+    ValueLoader values(key);
+    LanBuyer = values.Load<bool>(u"LAN_BUYER"_s, AsBoolean, false, u"0"_s);
+    ZephNetworkId = values.LoadString(u"ZEPH_NETWORKID"_s, u"8919PM74"_s);
+    Language = values.Load<int>(u"LANGUAGE"_s, AsInteger, 1, 1);
+    ZephPrivateAdres = values.LoadString(u"ZEPH_PRIVATE_ADRES"_s, kDefaultPrivateAddress);
+    ZephPublicAdres = values.LoadString(u"ZEPH_PUBLIC_ADRES"_s, kDefaultPublicAddress);
+    UseDialupConnection = values.LoadString(u"USE_DIALUPCONNECTION"_s, u"0"_s);
+    UseModemEntry = values.LoadString(u"USE_MODEMENTRY"_s, u"0"_s);
     LocalIp = localAddress();
-    BuyerNetworkid = LoadString(key, u"BuyerNetworkid"_s, u"2201B"_s);
+    BuyerNetworkid = values.LoadString(u"BuyerNetworkid"_s, u"2201B"_s);
+    QStringList problems{key.Problem(), values.Finish()};
+    problems.removeAll(QString());
+    LoadProblem = problems.join(u"\n"_s);
 }
 
 void TRegInst::Save() const
 {
     TInstellingen key(KeyPath, storeRoot_);
-    key.Write(u"LAN_BUYER"_s, LanBuyer);
-    key.Write(u"ZEPH_NETWORKID"_s, ZephNetworkId);
-    key.Write(u"LANGUAGE"_s, Language);
-    key.Write(u"ZEPH_PRIVATE_ADRES"_s, ZephPrivateAdres);
-    key.Write(u"ZEPH_PUBLIC_ADRES"_s, ZephPublicAdres);
-    key.Write(u"USE_MODEM"_s, u"0"_s);
-    key.Write(u"BuyerNetworkid"_s, BuyerNetworkid);
-    key.Write(u"USE_DIALUPCONNECTION"_s, UseDialupConnection);
-    key.Write(u"USE_MODEMENTRY"_s, UseModemEntry);
+    key.WriteAll({{u"LAN_BUYER"_s, LanBuyer},
+                  {u"ZEPH_NETWORKID"_s, ZephNetworkId},
+                  {u"LANGUAGE"_s, Language},
+                  {u"ZEPH_PRIVATE_ADRES"_s, ZephPrivateAdres},
+                  {u"ZEPH_PUBLIC_ADRES"_s, ZephPublicAdres},
+                  {u"USE_MODEM"_s, u"0"_s},
+                  {u"BuyerNetworkid"_s, BuyerNetworkid},
+                  {u"USE_DIALUPCONNECTION"_s, UseDialupConnection},
+                  {u"USE_MODEMENTRY"_s, UseModemEntry}});
 }
 
 int TRegInst::HallClockNumber() const

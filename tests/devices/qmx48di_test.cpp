@@ -2,6 +2,7 @@
 #include "devices/qmx48di.h"
 
 #include <QSet>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace farbidder::test {
@@ -85,6 +86,38 @@ TEST_F(BoardTest, PressShorterThanAPollIsStillSeen)
     EXPECT_EQ(desks_, QList<int>{12});
     component_->Poll();
     EXPECT_EQ(desks_, QList<int>{12});
+}
+
+// A desk pressed while nobody was buying must not buy at the next clock start.
+TEST_F(BoardTest, PressesMadeBeforeEnablingOrBeforePressModeOneAreForgotten)
+{
+    component_->SetSerieNr(385);
+    struct Case {
+        const char* name;
+        bool enabledAtThePress;
+        int modeAtThePress;
+        std::function<void()> clear;
+    };
+    const Case cases[] = {
+        {"enabling", false, 1, [this] { component_->SetEnabled(true); }},
+        {"press mode 1", true, 0, [this] { component_->SetPressMode(1); }},
+    };
+    for (const Case& c : cases) {
+        component_->SetEnabled(c.enabledAtThePress);
+        component_->SetPressMode(c.modeAtThePress);
+        board_->Press(4);
+        board_->Release(4);
+        c.clear();
+        component_->Poll();
+        EXPECT_TRUE(desks_.isEmpty()) << c.name;
+        desks_.clear();
+    }
+
+    component_->SetEnabled(false);
+    board_->Press(6); // still held: a press of now, not of before
+    component_->SetEnabled(true);
+    component_->Poll();
+    EXPECT_EQ(desks_, QList<int>{6});
 }
 
 TEST_F(BoardTest, ButtonCountResetsTheStates)

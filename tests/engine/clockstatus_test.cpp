@@ -80,6 +80,29 @@ TEST_F(EngineTest, BracketsChooseTheStepByPrice)
     EXPECT_EQ(engine_->StepSizeFor(400), 20);
 }
 
+// The lowest int has no negative: as a step it would be negated on every downward step.
+TEST_F(EngineTest, StepOfTheLowestIntegerIsNoStep)
+{
+    constexpr int kLowest = std::numeric_limits<int>::min();
+    struct Case {
+        int stepSize;
+        QByteArray brackets;
+        int priceAfterAStep;
+    };
+    const Case cases[] = {
+        {kLowest, "", 1000},
+        {10, "2000/" + QByteArray::number(kLowest), 990},
+    };
+    for (const Case& c : cases) {
+        engine_->SetFourchettesDesPrixData(c.brackets);
+        StatusValues status;
+        status.stepSize = c.stepSize;
+        DeliverStatus(status);
+        Step();
+        EXPECT_EQ(engine_->Params.Price, c.priceAfterAStep) << c.brackets.toStdString();
+    }
+}
+
 TEST(MsgIdentification, DirectionLotAndZeroPaddedPrice)
 {
     struct Case {

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace farbidder::test {
 namespace {
@@ -70,6 +71,22 @@ TEST_F(EngineLogTest, OpeningRemovesEntriesOlderThanAMonth)
     EXPECT_FALSE(QFile::exists(PathOf("old.log")));
     EXPECT_TRUE(QFile::exists(PathOf("recent.log")));
     EXPECT_FALSE(QFile::exists(PathOf("olddir")));
+}
+
+// The engine log holds every price and press of the buyer: for his eyes only.
+TEST_F(EngineLogTest, FileAndTheFoldersMadeForItAreTheOwnersOnly)
+{
+    const mode_t saved = ::umask(022);
+    TEngineLog log(PathOf("state/log"), Clock());
+    ::umask(saved);
+    ASSERT_TRUE(log.IsOpen());
+    using std::filesystem::perms;
+    const auto bits = [](const QString& path) {
+        return std::filesystem::status(path.toStdString()).permissions() & perms::mask;
+    };
+    EXPECT_EQ(bits(log.FileName()), perms::owner_read | perms::owner_write);
+    EXPECT_EQ(bits(PathOf("state/log")), perms::owner_all);
+    EXPECT_EQ(bits(PathOf("state")), perms::owner_all);
 }
 
 TEST_F(EngineLogTest, UnwritableFolderLeavesTheLogOff)

@@ -31,6 +31,8 @@ TEST(PriceBrackets, ParsesPiecesInOrderSkippingBadOnes)
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(ValidEntries(ParsePriceBrackets(text)), expected) << text;
+    // A step that cannot be negated is none.
+    EXPECT_EQ(ValidEntries(ParsePriceBrackets("500/-2147483648*1000/10")), (Entries{{1000, 10}}));
 }
 
 TEST(PriceBrackets, KeepsAtMostTenEntries)

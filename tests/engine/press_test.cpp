@@ -46,8 +46,9 @@ TEST_F(PressTest, SaleMethodDSendsOneInitialBuyWithTheReactionTime)
     Advance(7ms);
     now_ += std::chrono::microseconds(900); // sent in whole milliseconds
     engine_->KeyStateChanged(32, TDrukKnopState::dsPressed);
-    ASSERT_EQ(Confirmations().size(), 1);
-    const SentMessage& press = Confirmations().front();
+    const QList<SentMessage> confirmations = Confirmations();
+    ASSERT_EQ(confirmations.size(), 1);
+    const SentMessage& press = confirmations.front();
     EXPECT_EQ(press.Number("ButtonPress"), 1);
     EXPECT_EQ(press["InitieleKoop"], "T");
     EXPECT_EQ(press.Number("ReleaseTime"), 7);

@@ -5,6 +5,7 @@
 #include "serverdata/datamodreportasta.h"
 #include "serverdata/hallfixture.h"
 
+#include <QTcpServer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -153,6 +154,56 @@ TEST(TdmAsta, ConnectionThatCannotBeMadeSaysWhereItFailed)
         << module.AstaConnection.LastError().toStdString();
     EXPECT_FALSE(module.AstaConnection.Active());
     EXPECT_EQ(changes, 1);
+}
+
+// A server that takes the connection and never greets must not hold the client for ever: the
+// log-in has to hear that the connection could not be made, and why.
+TEST(TdmAsta, ConnectAndGreetingAreBoundedAndSayWhy)
+{
+    QTcpServer mute; // the kernel takes the connections; nobody ever answers
+    ASSERT_TRUE(mute.listen(QHostAddress(u"127.0.75.1"_s), serverdata::wire::kDefaultPort));
+    const struct {
+        bool letItConnect;
+        const char* error;
+    } cases[] = {{false, "did not take the connection within 7500 ms"},
+                 {true, "did not answer the hello within 7500 ms"}};
+    for (const auto& c : cases) {
+        FakeTimers timers;
+        TdmAsta module(timers.Factory());
+        serverdata::TAstaClientConnection& line = module.AstaConnection;
+        QStringList errors;
+        int changes = 0;
+        line.OnError = [&](const QString& text) { errors.append(text); };
+        line.OnActiveChange = [&] { ++changes; };
+        line.SetAddress(u"127.0.75.1"_s);
+        line.SetActive(true);
+        if (c.letItConnect)
+            pumpFor(std::chrono::milliseconds(50));
+        FakeTimers::Timer* bound = timers.WithInterval(std::chrono::milliseconds(7500));
+        ASSERT_NE(bound, nullptr) << c.error;
+        bound->Fire();
+        EXPECT_FALSE(line.Active());
+        EXPECT_EQ(line.LastError(), u"data server 127.0.75.1:9000 "_s + QLatin1String(c.error));
+        EXPECT_EQ(errors, QStringList{line.LastError()});
+        EXPECT_EQ(changes, 1) << "the log-in hears that the attempt ended";
+    }
+}
+
+TEST(TdmAsta, ActivatingAgainWhileConnectingStartsAfresh)
+{
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress(u"127.0.75.2"_s), serverdata::wire::kDefaultPort));
+    HallServer hall(u"127.0.75.3"_s);
+    FakeTimers timers;
+    TdmAsta module(timers.Factory());
+    module.AstaConnection.SetAddress(u"127.0.75.2"_s);
+    module.AstaConnection.SetActive(true);
+    pumpFor(std::chrono::milliseconds(50)); // waiting for a welcome that never comes
+    ASSERT_TRUE(Connect(module, hall.Address));
+    EXPECT_TRUE(module.AstaConnection.LastError().isEmpty());
+    EXPECT_TRUE(timers.All().empty()) << "the bound ends once the connection is active";
+    module.ReadListBaseUrl();
+    EXPECT_EQ(module.ListBaseUrl(), u"http://lists.test/list.asp?Auction=TAV"_s);
 }
 
 TEST(TdmAsta, KeepAliveIsAnsweredByTheServer)

@@ -6,13 +6,20 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace farbidder::support;
 using farbidder::test::FakeTimers;
 
 namespace {
+
+std::filesystem::perms Permissions(const QString& path)
+{
+    return std::filesystem::status(path.toStdString()).permissions() & std::filesystem::perms::mask;
+}
 
 class Logger : public ::testing::Test {
 protected:
@@ -150,6 +157,27 @@ TEST_F(Logger, AnUnusableDirectoryDropsLinesQuietly)
         logger.CleanUp();
     }
     SUCCEED();
+}
+
+// Log lines name buyers and what they bought: other local users must not read them.
+TEST_F(Logger, FilesAndTheFoldersMadeForThemAreTheOwnersOnly)
+{
+    const mode_t saved = ::umask(022);
+    for (const int mode : {TQMX_BasicLogger::KeepOpen, TQMX_BasicLogger::OpenPerLine}) {
+        const QString folder = dir.path() + u"/state/farbidder/log"_s;
+        TQMX_Logger logger(folder, LoggerEnvironment{[this] { return now; }, timers.Factory(), {}});
+        logger.SetMode(mode);
+        logger.SetPrefix(u"DIRIRO"_s);
+        logger.WriteLine(u"a line"_s);
+        const QString file = folder + u"/DIRIRO-2025-03-14.log"_s;
+        ASSERT_TRUE(QFile::exists(file)) << mode;
+        using std::filesystem::perms;
+        EXPECT_EQ(Permissions(file), perms::owner_read | perms::owner_write) << mode;
+        for (const QString& made : {folder, dir.path() + u"/state"_s})
+            EXPECT_EQ(Permissions(made), perms::owner_all) << made.toStdString();
+        QDir(dir.path() + u"/state"_s).removeRecursively();
+    }
+    ::umask(saved);
 }
 
 TEST(LoggerPrefix, IsTheFileNameWithoutFolderAndExtension)

@@ -2,11 +2,14 @@
 #include "support/reginst.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using farbidder::support::ERegistryError;
@@ -14,6 +17,38 @@ using farbidder::support::TInstellingen;
 using farbidder::support::TRegInst;
 
 namespace {
+
+// Counts how often a file of the folder was put in place whole (renamed or linked there).
+class FileReplacements {
+public:
+    FileReplacements(const QString& folder, const QString& name)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name_(name.toLocal8Bit())
+    {
+        EXPECT_GE(fd_, 0);
+        EXPECT_GE(
+            inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_CREATE),
+            0);
+    }
+    ~FileReplacements() { ::close(fd_); }
+    int Count()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && name_ == event->name)
+                    ++count_;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return count_;
+    }
+
+private:
+    int fd_;
+    QByteArray name_;
+    int count_ = 0;
+};
 
 const QString kKeyFile = u"/HKEY_CURRENT_USER/Software/Korvane/KESTA/Farbidder.json"_s;
 
@@ -33,6 +68,12 @@ protected:
     TRegInst Load() const
     {
         return TRegInst(store.path(), [] { return u"192.0.2.7"_s; });
+    }
+    void WriteKeyFile(const QByteArray& text) const
+    {
+        QFile file(store.path() + kKeyFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
     }
 
     QTemporaryDir store;
@@ -123,15 +164,42 @@ TEST_F(Settings, StoredValuesAreConvertedOrResetToTheirDefault)
     EXPECT_EQ(Load().BuyerNetworkid, u"42"_s);
 }
 
-TEST_F(Settings, AnUnreadableFileIsKeptAsideAndTheDefaultsAreUsed)
+TEST_F(Settings, AnUnreadableEntryAloneIsResetAndTheUserIsTold)
 {
     Load();
-    const QByteArray broken = "{ \"LANGUAGE\": { \"type\": \"integer\", \"value\": \"two\" } }";
-    {
-        QFile file(store.path() + kKeyFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(broken);
-    }
+    QJsonObject file = Stored();
+    file.insert(u"ZEPH_PUBLIC_ADRES"_s, Typed(u"string"_s, u"auction.example.org"_s));
+    file.insert(u"LANGUAGE"_s, Typed(u"integer"_s, 1.5));
+    file.insert(u"LAN_BUYER"_s, Typed(u"string"_s, u"maybe"_s));
+    file.insert(u"USE_MODEMENTRY"_s, Typed(u"boolean"_s, true));
+    file.insert(u"SomeoneElses"_s, QJsonValue(u"not a typed value"_s));
+    WriteKeyFile(QJsonDocument(file).toJson());
+
+    const TRegInst settings = Load();
+    EXPECT_EQ(settings.ZephPublicAdres, u"auction.example.org"_s);
+    EXPECT_EQ(settings.Language, 1);
+    EXPECT_FALSE(settings.LanBuyer);
+    EXPECT_EQ(settings.UseModemEntry, u"0"_s);
+    for (const QString& told :
+         {u"LANGUAGE"_s, u"1.5"_s, u"LAN_BUYER"_s, u"maybe"_s, u"USE_MODEMENTRY"_s, u"boolean"_s})
+        EXPECT_TRUE(settings.LoadProblem.contains(told)) << settings.LoadProblem.toStdString();
+    EXPECT_FALSE(settings.LoadProblem.contains(u"ZEPH_PUBLIC_ADRES"_s));
+    EXPECT_FALSE(settings.LoadProblem.contains(u"SomeoneElses"_s)) << "nothing of ours was reset";
+
+    const QJsonObject stored = Stored();
+    EXPECT_EQ(stored.value(u"LANGUAGE"_s), Typed(u"integer"_s, 1));
+    EXPECT_EQ(stored.value(u"LAN_BUYER"_s), Typed(u"string"_s, u"0"_s));
+    EXPECT_EQ(stored.value(u"USE_MODEMENTRY"_s), Typed(u"string"_s, u"0"_s));
+    EXPECT_EQ(stored.value(u"ZEPH_PUBLIC_ADRES"_s), file.value(u"ZEPH_PUBLIC_ADRES"_s));
+    EXPECT_EQ(stored.value(u"SomeoneElses"_s), file.value(u"SomeoneElses"_s)) << "kept as found";
+    EXPECT_TRUE(Load().LoadProblem.isEmpty());
+}
+
+TEST_F(Settings, AFileThatIsNoJsonIsKeptAsideAndTheDefaultsAreUsed)
+{
+    Load();
+    const QByteArray broken = "{ \"LANGUAGE\": { \"type\": \"integer\", \"value\": 2 ";
+    WriteKeyFile(broken);
     const TRegInst settings = Load();
     EXPECT_EQ(settings.Language, 1);
     EXPECT_TRUE(settings.LoadProblem.contains(u"was kept as"_s))
@@ -144,6 +212,22 @@ TEST_F(Settings, AnUnreadableFileIsKeptAsideAndTheDefaultsAreUsed)
     QFile kept(store.path() + u"/HKEY_CURRENT_USER/Software/Korvane/KESTA/"_s + aside.first());
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), broken);
+}
+
+// A save that stops half-way (a full disk, a crash) must not leave half the values new: the key's
+// file is replaced once, with every value.
+TEST_F(Settings, LoadingAndSavingReplaceTheFileOnceWithEveryValue)
+{
+    const QString folder = store.path() + u"/HKEY_CURRENT_USER/Software/Korvane/KESTA"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    FileReplacements replacements(folder, u"Farbidder.json"_s);
+    TRegInst settings = Load();
+    EXPECT_EQ(replacements.Count(), 1) << "the defaults of a first run";
+    settings.Language = 2;
+    settings.Save();
+    EXPECT_EQ(replacements.Count(), 2);
+    Load();
+    EXPECT_EQ(replacements.Count(), 2) << "nothing to write back";
 }
 
 TEST(Instellingen, KeyPathsMapOntoFoldersBelowTheirRoot)

@@ -132,9 +132,10 @@ struct FakeOpener final : IUrlOpener {
     bool OpenUrl(const QString& url) override
     {
         opened.append(url);
-        return true;
+        return works;
     }
     QStringList opened;
+    bool works = true;
 };
 
 TEST(UpdateCheck, OldBuildsAreForcedOrOfferedTheUpdate)
@@ -174,15 +175,56 @@ TEST(UpdateCheck, OldBuildsAreForcedOrOfferedTheUpdate)
     }
 }
 
-TEST(UpdateCheck, OnlyWebAddressesAreOpened)
+// Real download addresses hold spaces and "|". Only web addresses are opened (the address comes
+// from the network and must not start a local program), in exactly the form that was checked;
+// an address that is not opened is told to the user, and only a build no longer accepted ends.
+TEST(UpdateCheck, AddressesAreOpenedAsCheckedOrTheUserIsTold)
 {
-    const UpdatePrompts prompts{[](const QString& key) { return key; }, [](const QString&) {},
-                                [](const QString&) { return true; }};
-    for (const QString& url :
-         {u"file:///usr/bin/xterm"_s, u"/usr/bin/xterm"_s, u""_s, u"javascript:alert(1)"_s}) {
+    const QString setup = u"https://example.org/setup.exe"_s;
+    struct Case {
+        QString address;
+        bool forced;
+        bool openerWorks;
+        QString handedOn; // what the desktop was given, empty when nothing
+        bool ends;
+    };
+    const Case cases[] = {
+        {u"https://example.org/get it/setup|1.exe"_s, true, true,
+         u"https://example.org/get%20it/setup%7C1.exe"_s, true},
+        {u" http://example.org/a%20b/setup.exe "_s, false, true,
+         u"http://example.org/a%20b/setup.exe"_s, true},
+        {u"file:///usr/bin/xterm"_s, true, true, QString(), true},
+        {u"/usr/bin/xterm"_s, false, true, QString(), false},
+        {u"javascript:alert(1)"_s, true, true, QString(), true},
+        {u"http:xterm"_s, true, true, QString(), true},
+        {QString(), true, true, QString(), true},
+        {setup, false, false, setup, false},
+        {setup, true, false, setup, true},
+    };
+    for (const Case& c : cases) {
+        QStringList shown;
+        const UpdatePrompts prompts{[](const QString& key) { return key; },
+                                    [&](const QString& text) { shown << text; },
+                                    [&](const QString& text) {
+                                        shown << text;
+                                        return true;
+                                    }};
         FakeOpener opener;
-        EXPECT_TRUE(UpdateEndsProgram(1040300, {1040301, 1040301, url}, prompts, opener));
-        EXPECT_TRUE(opener.opened.isEmpty()) << url.toStdString();
+        opener.works = c.openerWorks;
+        const int work = c.forced ? 1040301 : 1040300;
+        const std::string name = c.address.toStdString();
+        EXPECT_EQ(UpdateEndsProgram(1040300, {work, 1040301, c.address}, prompts, opener), c.ends)
+            << name;
+        EXPECT_EQ(opener.opened, c.handedOn.isEmpty() ? QStringList() : QStringList{c.handedOn})
+            << name;
+        const bool opened = !c.handedOn.isEmpty() && c.openerWorks;
+        if (opened)
+            continue;
+        ASSERT_FALSE(shown.isEmpty()) << name;
+        EXPECT_TRUE(shown.back().contains(c.address.trimmed())) << shown.back().toStdString();
+        if (c.handedOn.isEmpty()) {
+            EXPECT_FALSE(shown.contains(u"@msgNewVersion1"_s)) << "no download is on its way";
+        }
     }
 }
 

@@ -1,7 +1,6 @@
 #include "streamdecoder.h"
 
 #include "messaging/bodycodec.h"
-#include "messaging/inputcutter.h"
 #include "namedmessages.h"
 #include "protocol/catalogues.h"
 #include "wirejson.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "messaging/inputcutter.h"
 #include "support/qmxencryption.h"
 #include "wireoptions.h"
 
@@ -28,7 +29,8 @@ private:
     QIODevice& out_;
     QJsonObject extra_;
     support::TQmxEncryption aes_;
-    QByteArray pending_;
+    // Unfinished input of a stream, searched once: decoding stays linear in the bytes read.
+    messaging::StreamInput pending_;
     int decoded_ = 0;
 };
 
