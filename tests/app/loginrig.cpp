@@ -66,7 +66,8 @@ LoginRig::~LoginRig()
     asta.AstaConnection.SetActive(false);
 }
 
-void LoginRig::PointAt(const hall::THallConfig& hall, const QString& buyer)
+void LoginRig::PointAt(support::TRegInst& settings, const hall::THallConfig& hall,
+                       const QString& buyer)
 {
     settings.ZephNetworkId = QString::fromLatin1(hall.Central.NetworkId);
     settings.ZephPublicAdres = hall.Central.Address;
@@ -112,7 +113,7 @@ void LoginHallTest::StartHall()
 std::unique_ptr<LoginRig> LoginHallTest::NewClient(int n, const QString& buyer)
 {
     auto client = std::make_unique<LoginRig>(Address(block_, n));
-    client->PointAt(config_, buyer);
+    LoginRig::PointAt(client->settings, config_, buyer);
     return client;
 }
 

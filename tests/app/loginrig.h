@@ -64,7 +64,8 @@ struct LoginRig {
     ~LoginRig();
 
     // The settings of a buyer of the hall.
-    void PointAt(const hall::THallConfig& hall, const QString& buyer = QStringLiteral("ACH1001"));
+    static void PointAt(support::TRegInst& settings, const hall::THallConfig& hall,
+                        const QString& buyer = QStringLiteral("ACH1001"));
 
     QTemporaryDir dir;
     FakeTimers timers;

@@ -12,9 +12,9 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QWindow>
 #include <QMenu>
 #include <QTimer>
+#include <QWindow>
 
 namespace farbidder::test {
 namespace {
