@@ -8,6 +8,7 @@ packages=(
   libssl-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus-daemon ccache
+  clang libclang-rt-14-dev
 )
 
 missing=()
