@@ -111,8 +111,6 @@ void TLoginProcedure::ConnectDataServer()
             parts_.Forms.ShowProgress(parts_.Forms.ProgressText(u"@MsgAstaLogin"_s));
             line.SetActive(true);
             if (!parts_.Forms.WaitFor([&] { return line.Active() || ending_; }) && !ending_) {
-                // A connect still under way would keep the next log-in from trying again.
-                line.SetActive(false);
                 parts_.Prompter.Warning(u"A connection with the asta-server could not be "
                                         u"established. \r\nPlease contact the system "
                                         u"administrator."_s);
