@@ -23,6 +23,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QToolBar>
+#include <QWindow>
 
 namespace farbidder::app {
 
@@ -72,6 +73,7 @@ TfrmHoofdScherm::TfrmHoofdScherm(TdmKlok& klok, serverdata::TdmAsta& asta,
     devices::InstallBuyKey();
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &TfrmHoofdScherm::UpdateCommands);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TfrmHoofdScherm::FocusMoved);
     tmrStart_->OnTimeout = [this] {
         tmrStart_->Stop();
         Login();
@@ -242,11 +244,20 @@ bool TfrmHoofdScherm::AskYesNo(const QString& text)
     return prompter_.AskYesNo(text);
 }
 
-// The clock screen is what the buyer looks at: no dialog, list page or information box has the
-// focus.
+// The clock screen is what the buyer looks at when, of the program's windows, the main window had
+// the focus last: a dialog, list page or information box in front of it counts, another
+// application does not (the buyer glancing at his mail has not left the clock).
 bool TfrmHoofdScherm::IsClockScreenActive() const
 {
-    return QApplication::activeWindow() == this && !QApplication::activeModalWidget();
+    return clockScreenFocused_ && !QApplication::activeModalWidget();
+}
+
+void TfrmHoofdScherm::FocusMoved(QWindow* window)
+{
+    // Nothing of ours has the focus while another application has it; a menu that opens keeps
+    // the focus where it was.
+    if (window && window->type() != Qt::Popup)
+        clockScreenFocused_ = window == windowHandle();
 }
 
 void TfrmHoofdScherm::Terminate()

@@ -15,6 +15,7 @@ class QDialog;
 class QMenu;
 class QPrinter;
 class QToolBar;
+class QWindow;
 
 namespace farbidder::display {
 class TfrmGUI;
@@ -104,6 +105,7 @@ private:
     void BuildToolBar();
     void TakeCommandLine(const QStringList& arguments);
     void UpdateCommands();
+    void FocusMoved(QWindow* window);
     void ChooseClock(int clock);
     void CheckClock(int clock);
     const ClockCommands* CommandsOf(int clock) const;
@@ -128,6 +130,8 @@ private:
     int checkedClock_ = 1;
     // A clock was available at the last idle pass.
     bool clockWasAvailable_ = false;
+    // Of the program's windows, the main window had the focus last.
+    bool clockScreenFocused_ = false;
 
     QMenu* mnuKlokwissel_ = nullptr;
     QMenu* mnuLijsten_ = nullptr;

@@ -9,6 +9,7 @@
 #include "protocol/gatewayroutes.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -39,6 +40,17 @@ void IdlePass()
 QImage Picture(const QIcon& icon)
 {
     return icon.pixmap(32, 32).toImage();
+}
+
+// What the desktop does when the buyer turns to another application: none of our windows is
+// active, none has the focus.
+void AnotherApplicationTakesTheFocus()
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(nullptr);
+    QT_WARNING_POP
+    emit qGuiApp->focusWindowChanged(nullptr);
 }
 
 void Activate(QWidget& window)
@@ -179,16 +191,26 @@ TEST(MainWindow, TheKeyboardFilterNeverHoldsBackTheBuyKey)
                            u"press %1"_s.arg(Qt::Key_A), u"release %1"_s.arg(Qt::Key_A)}));
 }
 
-TEST(MainWindow, TheClockScreenIsActiveWithoutAnotherWindowInFront)
+// Another window of the program in front counts; another application does not.
+TEST(MainWindow, TheClockScreenIsActiveWithoutAnotherWindowOfOursInFront)
 {
     LoginRig client;
     ASSERT_NO_FATAL_FAILURE(Activate(client.window));
     EXPECT_TRUE(client.window.IsClockScreenActive());
+    AnotherApplicationTakesTheFocus();
+    EXPECT_TRUE(client.window.IsClockScreenActive());
+
     QDialog dialog(&client.window);
     dialog.open();
     ASSERT_NO_FATAL_FAILURE(Activate(dialog));
     EXPECT_FALSE(client.window.IsClockScreenActive());
+    AnotherApplicationTakesTheFocus();
+    EXPECT_FALSE(client.window.IsClockScreenActive());
     dialog.close();
+
+    QWidget listPage;
+    ASSERT_NO_FATAL_FAILURE(Activate(listPage));
+    EXPECT_FALSE(client.window.IsClockScreenActive());
     ASSERT_NO_FATAL_FAILURE(Activate(client.window));
     EXPECT_TRUE(client.window.IsClockScreenActive());
 }
