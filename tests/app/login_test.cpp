@@ -268,6 +268,49 @@ INSTANTIATE_TEST_SUITE_P(Addresses, SilentDataServer,
                                            DataServerAnswer{"WithoutPort", 27, "", 9000}),
                          CaseName);
 
+struct DialUp {
+    const char* name;
+    int block;
+    QStringList entries;
+    bool lineUp;
+    QStringList lines;
+    bool loggedIn;
+};
+
+class DialUpStep : public LoginTest, public ::testing::WithParamInterface<DialUp> {};
+
+// Asked to dial first: a line of the chosen entry that is already up is taken over without
+// dialling; without a line there is no log-in at all.
+TEST_P(DialUpStep, LogsInOnlyOverALineThatIsUp)
+{
+    const DialUp& dialUp = GetParam();
+    Configure(dialUp.block);
+    ASSERT_NO_FATAL_FAILURE(StartHall());
+    auto client = NewClient();
+    client->settings.UseDialupConnection = u"1"_s;
+    client->login.DialUpEntry = u"Modem B"_s;
+    client->phoneBook.Entries = dialUp.entries;
+    if (dialUp.lineUp)
+        client->phoneBook.Active = {
+            {u"line-1"_s, u"Modem B"_s, support::dialstate::Connected, 0, u"ppp"_s, u"ppp0"_s}};
+    client->forms.Passwords = {u"MAREE"_s};
+    client->login.Login();
+
+    EXPECT_EQ(client->dialUpLines, dialUp.lines);
+    EXPECT_EQ(client->phoneBook.Dials, 0);
+    EXPECT_EQ(client->klok.LoggedIn, dialUp.loggedIn);
+    EXPECT_EQ(logins_, dialUp.loggedIn ? 1 : 0);
+    EXPECT_EQ(client->forms.Asked, 1);
+    EXPECT_TRUE(client->prompter.shown.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DialUpStep,
+    ::testing::Values(DialUp{"AlreadyUp", 23, {u"Modem A"_s, u"Modem B"_s}, true, {}, true},
+                      DialUp{
+                          "NoEntries", 24, {}, false, {u"No dialup lines were found!"_s}, false}),
+    CaseName);
+
 TEST(DataServerAddress, HostAndPortWhenThereIsOne)
 {
     struct Case {

@@ -4,6 +4,8 @@
 #include "common/eventloop.h"
 #include "common/quickhall.h"
 
+#include <QTimer>
+
 namespace farbidder::test {
 
 using namespace Qt::StringLiterals;
@@ -34,6 +36,34 @@ bool ScriptedLoginForms::WaitFor(const std::function<bool()>& done)
 
 namespace {
 
+class InstantTimer final : public support::ITimer {
+public:
+    void Start(std::chrono::milliseconds) override
+    {
+        active_ = true;
+        QTimer::singleShot(0, &context_, [this] {
+            if (active_ && OnTimeout)
+                OnTimeout();
+        });
+    }
+    void Stop() override { active_ = false; }
+    bool IsActive() const override { return active_; }
+
+private:
+    QObject context_;
+    bool active_ = false;
+};
+
+// The dial-up step's progress window, as lines.
+class DialUpLines final : public support::IDialUpProgress {
+public:
+    explicit DialUpLines(QStringList& lines) : lines_(lines) {}
+    void AddLine(const QString& text) override { lines_ << text; }
+
+private:
+    QStringList& lines_;
+};
+
 app::TKlokEnvironment ClientEnvironment(FakeTimers& timers, const QString& logs,
                                         const QByteArray& address)
 {
@@ -46,13 +76,20 @@ app::TKlokEnvironment ClientEnvironment(FakeTimers& timers, const QString& logs,
 
 } // namespace
 
+support::TimerFactory InstantTimers()
+{
+    return [] { return std::make_unique<InstantTimer>(); };
+}
+
 LoginRig::LoginRig(const QByteArray& address, const QStringList& arguments)
     : settings(dir.path() + u"/registry"_s, [] { return QString(); }),
       klok(asta, ClientEnvironment(timers, dir.path(), address)), screen(klok.Context()),
       window(klok, asta, settings, prompter, u"1.4.3.0"_s, arguments, timers.Factory()),
-      forms(settings),
+      forms(settings), dialUp(phoneBook, timers.Factory()),
+      dialUpProcedure(
+          dialUp, [this] { return std::make_unique<DialUpLines>(dialUpLines); }, timers.Factory()),
       login(app::TLoginParts{klok, asta, settings, prompter, forms, window, opener,
-                             window.Translation(), nullptr, support::QtTimerFactory()})
+                             window.Translation(), &dialUpProcedure, InstantTimers()})
 {
     klok.SetScreen(screen);
     klok.SetHost(window);

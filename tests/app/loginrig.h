@@ -9,6 +9,7 @@
 #include "hall.h"
 #include "scriptedprompter.h"
 #include "support/clientupdate.h"
+#include "support/dialupprocedure.h"
 #include "support/multilang.h"
 #include "support/reginst.h"
 
@@ -56,9 +57,40 @@ public:
     }
 };
 
+// Timers that run out as soon as the event loop runs: the log-in's pauses pass at once.
+support::TimerFactory InstantTimers();
+
+// The operating system's dial-up entries and lines, as a test sets them.
+class PhoneBook final : public support::IDialUpBackend {
+public:
+    QStringList Entries;
+    QList<support::TDialUpConnection> Active;
+    int Dials = 0;
+
+    int ListEntries(QStringList& names) override
+    {
+        names = Entries;
+        return 0;
+    }
+    int ListActiveConnections(QList<support::TDialUpConnection>& connections) override
+    {
+        connections = Active;
+        return 0;
+    }
+    int CheckEntry(const QString&) override { return 0; }
+    int Dial(const QString&, QString&, const Notify&) override
+    {
+        ++Dials;
+        return 0;
+    }
+    void HangUp(const QString&) override {}
+    QString ErrorText(int) const override { return {}; }
+};
+
 // The buyer's client of the program without its forms: the clock controller (recording screen,
 // fake timers), the real main window and the real log-in, with scripted forms and prompts, its
-// settings in a folder of its own. Its lines leave from `address`.
+// settings in a folder of its own, and a phone book of its own for the dial-up step. Its lines
+// leave from `address`.
 struct LoginRig {
     explicit LoginRig(const QByteArray& address = {}, const QStringList& arguments = {});
     ~LoginRig();
@@ -77,6 +109,11 @@ struct LoginRig {
     app::TfrmHoofdScherm window;
     ScriptedLoginForms forms;
     RecordingOpener opener;
+    PhoneBook phoneBook;
+    support::TDialUp dialUp;
+    // What the dial-up step's progress window showed.
+    QStringList dialUpLines;
+    support::TDialUpProcedure dialUpProcedure;
     app::TLoginProcedure login;
     int endings = 0;
 };
