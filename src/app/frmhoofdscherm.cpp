@@ -175,6 +175,8 @@ void TfrmHoofdScherm::SetClockScreen(display::TfrmGUI& screen)
 
 void TfrmHoofdScherm::TakeLanguage()
 {
+    // The controller's messages follow too (the log-in's refusals, the yes/no buttons).
+    klok_.Words().SetActiveLanguage(settings_.Language - 1);
     translation_->SetActiveLanguage(settings_.Language - 1);
     setWindowTitle(windowTitle() + u' ' + fileVersion_);
     mnuLijsten_->setTitle(translation_->Lookup(u"@lists"_s));

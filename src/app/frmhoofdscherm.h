@@ -61,8 +61,8 @@ public:
     void SetLoginProcedure(TLoginProcedure& login) { login_ = &login; }
     void SetAboutBox(QDialog& about) { about_ = &about; }
 
-    // The buyer pressed connect on the log-in form: the window takes the language of the
-    // settings, and shows the program's version in its caption.
+    // The buyer pressed connect on the log-in form: the window and the controller's messages
+    // take the language of the settings, and the caption shows the program's version.
     void TakeLanguage();
 
     // Ends the program; Terminate() and closing the window raise it.

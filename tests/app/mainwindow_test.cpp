@@ -101,6 +101,21 @@ TEST(MainWindow, AClockCarriesItsAuctionNameOnceInItsMenuItemAndButtonHint)
     EXPECT_EQ(Picture(button->icon()), Picture(app::ClockButtonIcon(1, false)));
 }
 
+// Connect on the log-in form: the window and the controller's messages in the language of the
+// settings, the caption with the version.
+TEST(MainWindow, TakesTheLanguageOfTheSettingsAtConnect)
+{
+    LoginRig client;
+    EXPECT_EQ(Command(client.window, u"mnuInloggen"_s)->text(), u"Connecter"_s);
+    client.settings.Language = 2;
+    client.window.TakeLanguage();
+    EXPECT_EQ(client.window.windowTitle(), u"Farbidder 1.4.3.0"_s);
+    EXPECT_EQ(Command(client.window, u"mnuInloggen"_s)->text(), u"Log&in"_s);
+    EXPECT_EQ(Command(client.window, u"tbrBtnHelp"_s)->toolTip(), u"Farbidder information"_s);
+    EXPECT_EQ(client.window.findChild<QMenu*>(u"mnuLijsten"_s)->title(), u"Lists"_s);
+    EXPECT_EQ(client.klok.Text(u"@msgWrongPassword"_s), u"(Wrong password)"_s);
+}
+
 TEST(CommandLine, EveryArgumentCountsInUpperCase)
 {
     QTemporaryDir store;
