@@ -16,7 +16,6 @@ using protocol::TClockApplicationType;
 namespace {
 
 constexpr int kBoardButtons = 48;
-constexpr int kBoardSerialNumber = 385;
 constexpr int kDebounceMs = 40;
 
 std::unique_ptr<devices::IButtonBoard> MakeBoard(const TKlokEnvironment& environment)
@@ -92,7 +91,7 @@ void TdmKlok::ConfigureComponents()
         }
     }
     localBuyers_.SetAantalKnoppen(kBoardButtons);
-    localBuyers_.SetSerieNr(kBoardSerialNumber);
+    localBuyers_.SetSerieNr(BoardSerialNumber);
     localBuyers_.OnKoop = [this](devices::TQMX_48DI&, int desk) {
         if (slave_)
             slave_->BoardPress(desk);

@@ -48,6 +48,8 @@ public:
     static constexpr int BadLineRounds = 3;
     // The central-status text while the central system has stopped answering.
     static const QString SilentCentralStatus;
+    // The serial number of the hall's push-button board.
+    static constexpr int BoardSerialNumber = 385;
 
     explicit TdmKlok(serverdata::TdmAsta& asta,
                      TKlokEnvironment environment = TKlokEnvironment::System());

@@ -1,5 +1,8 @@
 #include "app/klokenvironment.h"
 
+#include "app/klokdatamod.h"
+#include "devices/evdevboard.h"
+
 #include <QCoreApplication>
 
 namespace farbidder::app {
@@ -12,6 +15,10 @@ TKlokEnvironment TKlokEnvironment::System()
     environment.Engine = engine::TEngineEnvironment::System();
     if (QCoreApplication::instance())
         environment.ProgramFile = QCoreApplication::applicationFilePath();
+    // Read only in slave mode, from the first clock start on.
+    environment.Board = [] {
+        return devices::THallBoardDevice::FromEnvironment(TdmKlok::BoardSerialNumber);
+    };
     return environment;
 }
 

@@ -25,6 +25,8 @@ struct TKlokEnvironment {
     // The local address every line leaves from; empty: the system chooses.
     QByteArray NetworkInterface;
     // The hall's push-button board, used in slave mode only; none: every button reads released.
+    // The system's is the input device at FARBIDDER_BOARD_DEVICE, or the one with the board's
+    // serial number.
     std::function<std::unique_ptr<devices::IButtonBoard>()> Board;
 
     // Qt's timers, the monotonic clock, the engine's system environment and the running program.

@@ -55,6 +55,8 @@ TProgram::TProgram(support::TRegInst& settings, IPrompter& prompter,
     startup_.OnDialUpEntryChosen = [this](const QString& entry) { login_.DialUpEntry = entry; };
     startup_.OnConnect = [this] { mainWindow_.TakeLanguage(); };
     login_.OnEndProgram = [this] { mainWindow_.Terminate(); };
+    // The main window has read the command line.
+    slave_ = StartSlaveMode(klok_, login_, settings);
 }
 
 TProgram::~TProgram()

@@ -7,6 +7,7 @@
 #include "app/klokdatamod.h"
 #include "app/loginforms.h"
 #include "app/loginprocedure.h"
+#include "app/slaverelay.h"
 #include "display/desktopurlopener.h"
 #include "serverdata/datamodreportasta.h"
 #include "support/dialupprocedure.h"
@@ -67,6 +68,8 @@ private:
     TAboutBox about_;
     TLoginForms forms_;
     TLoginProcedure login_;
+    // Slave mode only.
+    std::unique_ptr<TSlaveRelay> slave_;
 };
 
 } // namespace farbidder::app

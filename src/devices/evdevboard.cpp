@@ -1,5 +1,7 @@
 #include "devices/evdevboard.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
@@ -132,6 +134,70 @@ void TEvdevBoard::ReadEvents()
 void TEvdevBoard::FillButtonStates(QByteArray& states)
 {
     ReadButtons(held_, latched_, states);
+}
+
+QString FindBoardDevice(int serialNumber, const QString& sysInput, const QString& devInput)
+{
+    const QStringList devices =
+        QDir(sysInput).entryList({u"event*"_s}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& device : devices) {
+        QFile uniq(sysInput + u'/' + device + u"/device/uniq"_s);
+        if (!uniq.open(QIODevice::ReadOnly))
+            continue;
+        bool number = false;
+        const int serial = uniq.read(64).trimmed().toInt(&number);
+        if (number && serial == serialNumber)
+            return devInput + u'/' + device;
+    }
+    return {};
+}
+
+THallBoardDevice::THallBoardDevice(int serialNumber, QString devicePath, support::SteadyClock ticks)
+    : serialNumber_(serialNumber), devicePath_(std::move(devicePath)), ticks_(std::move(ticks))
+{
+}
+
+std::unique_ptr<THallBoardDevice> THallBoardDevice::FromEnvironment(int serialNumber)
+{
+    auto device =
+        std::make_unique<THallBoardDevice>(serialNumber, qEnvironmentVariable(DeviceVariable));
+    device->OnProblem = [](const QString& problem) {
+        qWarning("The hall's button board is not read: %s", qUtf8Printable(problem));
+    };
+    return device;
+}
+
+void THallBoardDevice::FillButtonStates(QByteArray& states)
+{
+    if (!board_.IsOpen())
+        TryOpen();
+    board_.FillButtonStates(states);
+}
+
+void THallBoardDevice::TryOpen()
+{
+    const std::chrono::steady_clock::time_point now = ticks_();
+    // Polled every 10 ms: a missing board is looked for now and then, not at every poll.
+    if (lastTry_ && now - *lastTry_ < RetryInterval)
+        return;
+    lastTry_ = now;
+    const QString path =
+        devicePath_.isEmpty() ? FindBoardDevice(serialNumber_, SysInput, DevInput) : devicePath_;
+    if (path.isEmpty())
+        Report(u"no input device has the serial number %1"_s.arg(serialNumber_));
+    else if (!board_.Open(path))
+        Report(board_.ErrorText());
+    else
+        problem_.clear();
+}
+
+void THallBoardDevice::Report(const QString& problem)
+{
+    if (problem == problem_)
+        return;
+    problem_ = problem;
+    if (OnProblem)
+        OnProblem(problem);
 }
 
 } // namespace farbidder::devices

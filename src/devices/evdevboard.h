@@ -1,10 +1,14 @@
 #pragma once
 
 #include "devices/buttonboard.h"
+#include "support/timer.h"
 
 #include <QList>
 #include <QString>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -45,6 +49,51 @@ private:
     QByteArray latched_;
     QString errorText_;
     QByteArray partial_;
+};
+
+// The input device whose serial number (the "uniq" text the system lists for each input device
+// under `sysInput`) is `serialNumber`, as its node under `devInput`; empty when there is none.
+QString FindBoardDevice(int serialNumber,
+                        const QString& sysInput = QStringLiteral("/sys/class/input"),
+                        const QString& devInput = QStringLiteral("/dev/input"));
+
+// The hall's board in a real run: the device at a configured path, or else the input device that
+// carries the board's serial number. It is opened at the first read and looked for again every
+// few seconds while it is missing (not plugged in, unplugged, not readable), its buttons reading
+// released meanwhile; each new problem is reported once.
+class THallBoardDevice final : public IButtonBoard {
+public:
+    static constexpr auto RetryInterval = std::chrono::seconds(3);
+    // The environment variable that names the board's device path.
+    static constexpr const char* DeviceVariable = "FARBIDDER_BOARD_DEVICE";
+
+    // An empty path: found by the serial number.
+    THallBoardDevice(int serialNumber, QString devicePath,
+                     support::SteadyClock ticks = support::SystemSteadyClock());
+    // The path from FARBIDDER_BOARD_DEVICE when it is set.
+    static std::unique_ptr<THallBoardDevice> FromEnvironment(int serialNumber);
+
+    void FillButtonStates(QByteArray& states) override;
+    bool IsOpen() const { return board_.IsOpen(); }
+    // Why the buttons are not read; empty while they are.
+    const QString& Problem() const { return problem_; }
+    // Each new problem, once.
+    std::function<void(const QString& problem)> OnProblem;
+
+    // Where the devices are listed and found; for tests.
+    QString SysInput = QStringLiteral("/sys/class/input");
+    QString DevInput = QStringLiteral("/dev/input");
+
+private:
+    void TryOpen();
+    void Report(const QString& problem);
+
+    int serialNumber_;
+    QString devicePath_;
+    support::SteadyClock ticks_;
+    std::optional<std::chrono::steady_clock::time_point> lastTry_;
+    TEvdevBoard board_;
+    QString problem_;
 };
 
 } // namespace farbidder::devices

@@ -62,6 +62,10 @@ constexpr CommandEntry kCommands[] = {
      "the gateway cuts its lines, refuses connections, or reads and sends nothing; off: works"},
     {"fault list", "", "fault list", "the faults in force"},
     {"fault clear", "", "fault clear", "lift every fault"},
+    {"desk press", "u", "desk press <button>",
+     "a hall buyer presses the button on the slave clock's board (from 1)"},
+    {"desk release", "u", "desk release <button>", "a hall buyer lets the button go"},
+    {"desk clear", "", "desk clear", "every button of the desk let go"},
     {"quit", "", "quit", "stop the hall"},
 };
 

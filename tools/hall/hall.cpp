@@ -30,7 +30,8 @@ THallEnvironment THallEnvironment::System()
 }
 
 THall::THall(THallConfig config, THallEnvironment environment)
-    : config_(std::move(config)), environment_(std::move(environment)), log_(environment_.Now)
+    : config_(std::move(config)), environment_(std::move(environment)), log_(environment_.Now),
+      desk_(config_.Desk, log_)
 {
     central_ = std::make_unique<THallCentral>(config_, log_, environment_.Timers);
     central_->IsClockOpen = [this](int number) {
@@ -132,8 +133,13 @@ bool THall::Open(QString& error)
             clocks.append(place.Clock.get());
         return clocks;
     });
+    display_ = std::make_unique<THallDisplay>(config_.Display, log_);
+    display_->Open();
     lists_ = std::make_unique<THttpServer>(
-        [this](const THttpRequest& request) { return pages_->Answer(request); },
+        [this](const THttpRequest& request) {
+            return request.Path == config_.Display.Page ? display_->Page()
+                                                        : pages_->Answer(request);
+        },
         environment_.Timers);
     if (!lists_->Listen(QHostAddress(config_.Lists.Address),
                         static_cast<quint16>(config_.Lists.Port)))
@@ -241,6 +247,7 @@ void THall::Stop()
     clocks_.clear();
     lists_.reset();
     pages_.reset();
+    display_.reset();
     dataServer_.reset();
     store_.reset();
 }

@@ -3,6 +3,8 @@
 #include "eventlog.h"
 #include "hallcentral.h"
 #include "hallconfig.h"
+#include "halldesk.h"
+#include "halldisplay.h"
 #include "hallfaults.h"
 #include "hallgateway.h"
 #include "httpserver.h"
@@ -56,6 +58,9 @@ public:
     TAuctionClock* Clock(int number);
     THallGateway* Gateway(int number);
     const THallFaults& Faults() const { return faults_; }
+    // Null before Start.
+    const THallDisplay* Display() const { return display_.get(); }
+    THallDesk& Desk() { return desk_; }
 
 private:
     struct ClockPlace {
@@ -93,6 +98,8 @@ private:
     std::unique_ptr<THttpServer> lists_;
     THallFaults faults_;
     std::unique_ptr<TAdminServer> admin_;
+    std::unique_ptr<THallDisplay> display_;
+    THallDesk desk_;
 };
 
 } // namespace farbidder::hall

@@ -75,6 +75,12 @@ QString THall::Run(const TAdminCommand& command)
     }
     if (name == "drop")
         return Drop(buyer);
+    if (name == "desk press")
+        return desk_.Press(n[0]);
+    if (name == "desk release")
+        return desk_.Release(n[0]);
+    if (name == "desk clear")
+        return desk_.ReleaseAll();
     if (name == "versions") {
         central_->SetVersions(buyer, n[0], n[1]);
         return u"log-ins of %1 get current version %2, work version %3"_s.arg(Named(buyer))

@@ -223,6 +223,9 @@ bool ReadHallConfig(QByteArrayView json, const QString& origin, THallConfig& con
     ReadFloor(TJsonFields(top.Object("floorBuyers"), origin + u": floorBuyers"_s, error),
               config.Floor);
     ReadAdmin(TJsonFields(top.Object("admin"), origin + u": admin"_s, error), config.Admin);
+    ReadDisplayConfig(TJsonFields(top.Object("display"), origin + u": display"_s, error),
+                      config.Display);
+    ReadDeskConfig(TJsonFields(top.Object("desk"), origin + u": desk"_s, error), config.Desk);
     top.Text("catalogue", config.Catalogue);
     top.Text("eventLog", config.EventLog);
     ReadCommands(top.List("commands"), origin, config.Commands, error);
@@ -289,6 +292,8 @@ QString CheckHallConfig(const THallConfig& config)
         !QHostAddress(QString::fromLatin1(config.Central.MulticastGroup)).isMulticast())
         return u"%1 is not a multicast group"_s.arg(
             QString::fromLatin1(config.Central.MulticastGroup));
+    if (const QString display = CheckDisplayConfig(config.Display); !display.isEmpty())
+        return display;
     QSet<int> clocks;
     QSet<QString> endpoints{u"%1:%2"_s.arg(config.Central.Address).arg(config.Central.Port)};
     for (const TGatewayConfig& gateway : config.Gateways) {

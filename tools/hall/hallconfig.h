@@ -3,6 +3,8 @@
 #include "auctionclock.h"
 #include "dataserver/dataseed.h"
 #include "floorbuyers.h"
+#include "halldesk.h"
+#include "halldisplay.h"
 
 #include <QString>
 
@@ -100,6 +102,9 @@ struct THallConfig {
     TFloorSettings Floor;
     QString EventLog; // a file that gets the event log besides the standard output
     TAdminConfig Admin;
+    // The hall clocks' displays of what a slave clock relays, and the hall buyers' desk.
+    THallDisplayConfig Display;
+    THallDeskConfig Desk;
     // Admin commands run in order once the hall has started (faults set up front).
     QStringList Commands;
 

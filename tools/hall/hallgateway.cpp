@@ -154,12 +154,16 @@ void THallGateway::Confirm(const QByteArray& sender,
     }
     confirmation.BuyerCode = buyer->BuyCode;
     confirmation.BuyerName = buyer->NameShort;
+    // A slave clock presses for the hall buyers on its board and says how many press.
+    const int hallBuyers = parts::Number(values, "TotalBuyers");
     if (confirmation.Initial)
         log_.Write(name_.constData(),
-                   u"press of %1 (%2) at %3, %4 ms"_s
+                   u"press of %1 (%2) at %3, %4 ms%5"_s
                        .arg(QString::fromLatin1(buyer->BuyCode), QString::fromLatin1(sender),
                             QString::fromLatin1(confirmation.StepName))
-                       .arg(confirmation.ReleaseTime));
+                       .arg(confirmation.ReleaseTime)
+                       .arg(hallBuyers > 1 ? u", %1 pressing on the hall's board"_s.arg(hallBuyers)
+                                           : QString()));
     clock_.Confirm(confirmation);
 }
 

@@ -1,0 +1,263 @@
+#include "app/slaverelay.h"
+
+#include "app/klokdatamod.h"
+#include "app/loginprocedure.h"
+#include "support/reginst.h"
+
+#include <utility>
+
+namespace farbidder::app {
+
+using namespace Qt::StringLiterals;
+using protocol::TLocalApplicationType;
+
+namespace {
+
+// Removes and returns the text before the next "#"; all of it when there is none.
+QByteArray CutField(QByteArray& text)
+{
+    const qsizetype end = text.indexOf('#');
+    if (end < 0)
+        return std::exchange(text, {});
+    QByteArray field = text.first(end);
+    text.remove(0, end + 1);
+    return field;
+}
+
+} // namespace
+
+QByteArray TSlaveRelay::HallNetworkId(int clock)
+{
+    return "2201C" + QByteArray::number(clock);
+}
+
+int TSlaveRelay::FollowedClockOf(const QString& auctionCode)
+{
+    return auctionCode.toUpper() == u"DI"_s ? 2 : 1;
+}
+
+TSlaveRelay::TSlaveRelay(TdmKlok& klok, const support::TRegInst& settings, TSlaveHallGroups groups,
+                         const support::TimerFactory& timers)
+    : klok_(klok), groups_(std::move(groups)), hallClock_(settings.HallClockNumber()),
+      followedClock_(FollowedClockOf(settings.AuctionCode)), priceTimer_(timers())
+{
+    priceTimer_->OnTimeout = [this] { SendHeldPrice(); };
+    devices::TQMX_48DI& board = klok_.LocalBuyers();
+    // The board's 48 buttons are all in use: a hall that wires fewer leaves the others unpressed.
+    board.ActieveBanken.replace(0, board.AantalKnoppen(), QByteArray(board.AantalKnoppen(), '1'));
+    klok_.Context().BoardDescription = QString::fromLatin1(devices::TQMX_48DI::GetDescription());
+    klok_.SetSlaveRelay(this);
+}
+
+TSlaveRelay::~TSlaveRelay()
+{
+    klok_.SetSlaveRelay(nullptr);
+}
+
+void TSlaveRelay::SetUpHall()
+{
+    protocol::TViloSqerlo_Local& hall = klok_.LocalClock();
+    // A log-in after a log-out starts from a hall protocol without the last one's links.
+    hall.CloseAllConnections();
+    hall.MasterNetworkId = LocalBuyerId;
+    hall.RegisterLocalIdentity(LocalBuyerId, TLocalApplicationType::Clock);
+    for (int clock : {1, 2}) {
+        const QByteArray hallClock = HallNetworkId(clock);
+        hall.RegisterApplication(LocalBuyerId, TLocalApplicationType::Clock, hallClock, {},
+                                 clock == 1 ? groups_.Clock1 : groups_.Clock2, 0, 0);
+        hall.LinkApplication(0, LocalBuyerId, TLocalApplicationType::Clock, hallClock);
+    }
+}
+
+int TSlaveRelay::ActiveClock()
+{
+    return klok_.Logic().Screen().GetActiveClock();
+}
+
+std::optional<QByteArray> TSlaveRelay::Destination()
+{
+    const int active = ActiveClock();
+    if (active == hallClock_ || (active != 1 && active != 2))
+        return std::nullopt;
+    return HallNetworkId(active);
+}
+
+bool TSlaveRelay::ShowBuyerName() const
+{
+    return klok_.Engine().Params.BuyerDisplayType == 1;
+}
+
+QByteArray TSlaveRelay::HallBuyerOfDesk(int desk) const
+{
+    const QString name = QString::number(desk) + u'=';
+    for (const QString& pair : klok_.HallButtons) {
+        if (pair.startsWith(name))
+            return pair.sliced(name.size()).toLatin1();
+    }
+    return {};
+}
+
+void TSlaveRelay::RelayStepPrice(const QByteArray& hallClock, int clock, int price)
+{
+    if (priceTimer_->IsActive()) {
+        heldPrice_ = HeldPrice{hallClock, clock, price};
+        return;
+    }
+    klok_.LocalClock().SendPrice(hallClock, clock, price);
+    priceTimer_->Start(PriceInterval);
+}
+
+// At the end of an interval: the newest price held back, or, with none, the next step's price
+// may go at once.
+void TSlaveRelay::SendHeldPrice()
+{
+    if (!heldPrice_) {
+        priceTimer_->Stop();
+        return;
+    }
+    const HeldPrice held = *std::exchange(heldPrice_, std::nullopt);
+    klok_.LocalClock().SendPrice(held.HallClock, held.Clock, held.Price);
+}
+
+protocol::TViloSqerlo_Local& TSlaveRelay::HallInOrder()
+{
+    if (heldPrice_)
+        SendHeldPrice();
+    return klok_.LocalClock();
+}
+
+void TSlaveRelay::TakeBoardPresses()
+{
+    devices::TQMX_48DI& board = klok_.LocalBuyers();
+    if (board.FirstChosen() != -1)
+        klok_.Engine().SetHallBuyerId(HallBuyerOfDesk(board.FirstChosen()));
+    klok_.Engine().SetHallPressCount(board.AantalGedrukt());
+}
+
+// The central system learns that this slave now watches the clock of the message.
+void TSlaveRelay::GatewaySetUp(int clock)
+{
+    const int active = ActiveClock();
+    if (active == clock)
+        return;
+    const TLoginValues& login = klok_.Login;
+    protocol::TVILOSqErLo& component = klok_.Component();
+    component.SendClockChange(login.CentralNetworkId, login.OwnBuyerNetworkId, active, 0, false);
+    component.SendClockChange(login.CentralNetworkId, login.OwnBuyerNetworkId, active, clock,
+                              false);
+}
+
+void TSlaveRelay::ActiveClockClosed(int clock)
+{
+    const TLoginValues& login = klok_.Login;
+    klok_.Component().SendClockChange(login.CentralNetworkId, login.OwnBuyerNetworkId, clock, 0,
+                                      false);
+    klok_.Logic().Screen().SetActiveClock(0);
+}
+
+void TSlaveRelay::CreditLimit(const QByteArray& buyerId, bool locked, int limit)
+{
+    if (const auto hallClock = Destination())
+        HallInOrder().SendLimitUpdate(*hallClock, buyerId, static_cast<double>(limit), !locked, {});
+}
+
+void TSlaveRelay::KlokStart()
+{
+    if (const auto hallClock = Destination())
+        HallInOrder().SendBuyerInfo(*hallClock, ActiveClock(), {}, {}, ShowBuyerName());
+    devices::TQMX_48DI& board = klok_.LocalBuyers();
+    board.SetEnabled(true);
+    if (board.PressMode() == 0) {
+        klok_.Engine().SetHallPressCount(0);
+        board.SetPressMode(1);
+    }
+}
+
+void TSlaveRelay::KlokStap()
+{
+    TakeBoardPresses();
+    if (const auto hallClock = Destination())
+        RelayStepPrice(*hallClock, ActiveClock(), klok_.Engine().Params.Price);
+}
+
+void TSlaveRelay::BeforeBolIndicatie()
+{
+    // From the first dot on, a hall buyer who lets go between two polls still counts.
+    klok_.LocalBuyers().SetPressMode(2);
+    TakeBoardPresses();
+}
+
+void TSlaveRelay::AfterBolIndicatie(int indication)
+{
+    const engine::TAuctionParameters& status = klok_.Engine().Params;
+    if (status.Price != status.MinPrice)
+        return;
+    if (const auto hallClock = Destination())
+        HallInOrder().SendDotStatus(*hallClock, ActiveClock(), indication);
+}
+
+void TSlaveRelay::Winnaar(const QByteArray& buyer, int price)
+{
+    const auto hallClock = Destination();
+    if (!hallClock)
+        return;
+    QByteArray rest = buyer;
+    const QByteArray code = CutField(rest);
+    const QByteArray name = CutField(rest);
+    protocol::TViloSqerlo_Local& hall = HallInOrder();
+    hall.SendBuyerInfo(*hallClock, ActiveClock(), code, name, ShowBuyerName());
+    hall.SendPrice(*hallClock, ActiveClock(), price);
+}
+
+// The lot data begins with the auction's four fields: auction name, auction code, sale code
+// and sale name; the displays take them apart from the lot itself.
+void TSlaveRelay::Lot(const QByteArray& lotData)
+{
+    const auto hallClock = Destination();
+    if (!hallClock)
+        return;
+    QByteArray lot = lotData;
+    const QByteArray auctionName = CutField(lot);
+    const QByteArray auctionCode = CutField(lot);
+    const QByteArray salesCode = CutField(lot);
+    const QByteArray salesName = CutField(lot);
+    protocol::TViloSqerlo_Local& hall = HallInOrder();
+    hall.SendAuctionInfo(*hallClock, ActiveClock(), auctionName, auctionCode, salesCode, salesName);
+    hall.SendCurrentlot(*hallClock, ActiveClock(), lot);
+}
+
+void TSlaveRelay::NextLots(const QByteArray& nextLotData)
+{
+    if (const auto hallClock = Destination())
+        HallInOrder().SendNextlots(*hallClock, ActiveClock(), nextLotData);
+}
+
+void TSlaveRelay::GeneralMessage(const QByteArray& text, int msgType, int msgId)
+{
+    if (const auto hallClock = Destination())
+        HallInOrder().SendClockmessage(LocalBuyerId, *hallClock, ActiveClock(), msgType, msgId,
+                                       text);
+}
+
+void TSlaveRelay::BoardPress(int desk)
+{
+    if (klok_.Engine().Params.Mode != engine::TKlokStatus::ksRunning)
+        return;
+    if (desk < 0)
+        klok_.Engine().SetHallPressCount(0);
+    else
+        TakeBoardPresses();
+}
+
+std::unique_ptr<TSlaveRelay> StartSlaveMode(TdmKlok& klok, TLoginProcedure& login,
+                                            const support::TRegInst& settings,
+                                            TSlaveHallGroups groups)
+{
+    if (!settings.Slave)
+        return nullptr;
+    auto relay = std::make_unique<TSlaveRelay>(klok, settings, std::move(groups));
+    login.SetUpHallNetwork = [hall = relay.get()] { hall->SetUpHall(); };
+    return relay;
+}
+
+} // namespace farbidder::app

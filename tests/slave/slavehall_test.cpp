@@ -1,0 +1,126 @@
+// A slave clock against the whole hall: it logs in by itself, follows its clock, repeats it to
+// the hall's display over multicast, and feeds the hall buyers' desk into the clock.
+#include "common/eventloop.h"
+#include "slaverig.h"
+
+namespace farbidder::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Whether `events` holds an event starting with each of `expected`, in that order.
+QString MissingInOrder(const QStringList& events, const QStringList& expected)
+{
+    qsizetype at = 0;
+    for (const QString& next : expected) {
+        while (at < events.size() && !events[at].startsWith(next))
+            ++at;
+        if (at == events.size())
+            return next;
+        ++at;
+    }
+    return {};
+}
+
+TEST_F(SlaveHallTest, AnyOtherAuctionCodeFollowsClock1AndRelaysEveryEventTo2201C1InOrder)
+{
+    StartHall(0);
+    SKIP_WITHOUT_LOOPBACK_MULTICAST(Groups(0).Clock1);
+    ASSERT_TRUE(StartSlave(u"XY"_s));
+    EXPECT_EQ(slave_->screen.GetActiveClock(), 1);
+
+    // A lot from its start (the one on the clock at the log-in is seen from the middle): nobody
+    // on the floor, so it runs down and is withdrawn after three dots at its minimum price.
+    const QString withdrawal = u"display 2201C1: buyer info: clock 1, MINPRICE"_s;
+    const qsizetype first = AwaitLog(withdrawal);
+    ASSERT_GE(first, 0);
+    const qsizetype shown = AwaitLog(u"display 2201C1: auction: "_s, first);
+    ASSERT_GE(shown, 0);
+    const qsizetype withdrawn = AwaitLog(withdrawal, shown);
+    ASSERT_GE(withdrawn, 0);
+    ASSERT_GE(AwaitLog(u"display 2201C1: price: "_s, withdrawn), 0);
+    hall_->Execute(u"clockmessage 1 ACH1001 1 Pause de midi"_s);
+    ASSERT_GE(AwaitLog(u"display 2201C1: clock message: clock 1, type 0, id 1, Pause de midi"_s,
+                       withdrawn),
+              0);
+
+    const QStringList events = DisplayEvents(1, shown);
+    const hall::THallLot* lot = nullptr;
+    for (const hall::THallLot& candidate : hall_->Clock(1)->Lots()) {
+        if (events[1].contains(u"clock 1, "_s + QString::fromLatin1(candidate.LotNumber) + u'#'))
+            lot = &candidate;
+    }
+    ASSERT_NE(lot, nullptr) << events.join(u'\n').toStdString();
+    const QString minimum = u"%1.00"_s.arg(lot->MinPrice / 100);
+    const QStringList expected{
+        u"auction: clock 1, Kesta, code TAV, sale MATIN 1"_s,
+        u"current lot: clock 1, "_s + QString::fromLatin1(lot->Fields.mid(4).join('#')),
+        u"next lots: clock 1, "_s,
+        u"clock message: clock 1, type 0, id 2, "_s, // the lot's specification and weight
+        u"buyer info: clock 1, no buyer (name hidden)"_s,
+        u"price: clock 1, "_s,
+        u"dots: clock 1, 1"_s,
+        u"dots: clock 1, 2"_s,
+        u"dots: clock 1, 3"_s,
+        u"buyer info: clock 1, MINPRICE "_s,
+        u"price: clock 1, "_s + minimum,
+        u"clock message: clock 1, type 0, id 1, Pause de midi"_s,
+    };
+    EXPECT_EQ(MissingInOrder(events, expected), QString()) << events.join(u'\n').toStdString();
+    EXPECT_TRUE(DisplayEvents(2).isEmpty()) << "the hall's own clock 2 gets nothing";
+}
+
+TEST_F(SlaveHallTest, TheHallsOwnClockIsOnlyDisplayed)
+{
+    struct Case {
+        QString auctionCode;
+        int followed;
+    };
+    // "ZQ": clock 1 is the hall's own; "DI": clock 2 is followed, and is the hall's own.
+    for (const Case& c : {Case{u"ZQ"_s, 1}, Case{u"DI"_s, 2}}) {
+        SCOPED_TRACE(c.auctionCode.toStdString());
+        StartHall(c.followed);
+        SKIP_WITHOUT_LOOPBACK_MULTICAST(Groups(c.followed).Clock1);
+        ASSERT_TRUE(StartSlave(c.auctionCode));
+        EXPECT_EQ(slave_->screen.GetActiveClock(), c.followed);
+        const QString lot = u"clock %1: lot "_s.arg(c.followed);
+        ASSERT_GE(AwaitLog(lot, AwaitLog(lot) + 1), 0) << "a whole lot went by";
+        EXPECT_GT(slave_->screen.Calls.filter(u"ShowLotData(1, 0, "_s).size(), 0);
+        EXPECT_TRUE(DisplayEvents(1).isEmpty()) << DisplayEvents(1).join(u'\n').toStdString();
+        EXPECT_TRUE(DisplayEvents(2).isEmpty()) << DisplayEvents(2).join(u'\n').toStdString();
+        slave_.reset();
+        hall_.reset();
+        log_.clear();
+    }
+}
+
+TEST_F(SlaveHallTest, PressesOnTheHallBuyersDeskReachTheGatewayAsAHallPressWithItsCount)
+{
+    StartHall(3);
+    SKIP_WITHOUT_LOOPBACK_MULTICAST(Groups(3).Clock1);
+    ASSERT_TRUE(StartSlave(u"XY"_s));
+    EXPECT_EQ(hall_->Execute(u"desk press 3"_s), u"no board is attached to the desk"_s);
+    devices::TSimulatedBoard& board = *slave_->board;
+    hall_->Desk().Attach(
+        [&board](int button, bool down) { down ? board.Press(button) : board.Release(button); });
+
+    engine::TOmhoogDraaiEngine& engine = slave_->klok.Engine();
+    ASSERT_TRUE(waitUntil([&] { return engine.Params.Mode == engine::TKlokStatus::ksRunning; },
+                          std::chrono::milliseconds(15000)));
+    const qsizetype from = log_.size();
+    EXPECT_EQ(hall_->Execute(u"desk press 3"_s), u"desk button 3 pressed, 1 held"_s);
+    hall_->Execute(u"desk press 7"_s);
+    slave_->PollBoard();
+    EXPECT_EQ(engine.PressCount(), 2);
+
+    EXPECT_GE(AwaitLog(u"pressing on the hall's board"_s, from), 0);
+    EXPECT_EQ(log_.mid(from).filter(u"press of 1001 (ACH1001)"_s).value(0).section(u", "_s, -1),
+              u"2 pressing on the hall's board"_s);
+    EXPECT_GE(AwaitLog(u"sold to 1001"_s, from), 0);
+    EXPECT_GE(AwaitLog(u"display 2201C1: buyer info: clock 1, 1001 PECHEUR"_s, from), 0);
+    EXPECT_EQ(hall_->Execute(u"desk clear"_s), u"desk: every button let go"_s);
+    EXPECT_TRUE(hall_->Desk().Held().isEmpty());
+}
+
+} // namespace
+} // namespace farbidder::test
