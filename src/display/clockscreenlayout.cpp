@@ -1,5 +1,6 @@
 #include "display/clockscreenlayout.h"
 
+#include "display/fittedlabel.h"
 #include "display/indicatordot.h"
 #include "display/pricelabel.h"
 #include "display/screencolours.h"
@@ -81,7 +82,7 @@ public:
     QLabel* Text(const QString& name, int pixelSize, bool bold, const QColor& text,
                  const QColor& background, Qt::Alignment alignment = Qt::AlignCenter)
     {
-        auto* label = Styled(new QLabel, name, pixelSize, bold, text, background);
+        auto* label = Styled(new TFittedLabel, name, pixelSize, bold, text, background);
         label->setAlignment(alignment);
         label->setTextFormat(Qt::PlainText);
         return label;

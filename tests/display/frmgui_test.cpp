@@ -1,3 +1,4 @@
+#include "display/fittedlabel.h"
 #include "display/frmgui.h"
 #include "display/indicatordot.h"
 #include "display/screencolours.h"
@@ -11,6 +12,7 @@
 
 using namespace Qt::StringLiterals;
 namespace colour = farbidder::display::colour;
+using farbidder::display::TFittedLabel;
 using farbidder::test::ScreenTest;
 
 namespace {
@@ -331,24 +333,56 @@ TEST_F(ScreenTest, BadLineShowsBadWhileAnotherWindowIsActive)
 
 TEST_F(ScreenTest, NoTextOfARunningLotIsCutOnScreensFrom1024x768Up)
 {
+    // The catalogue's longest boat and species names, in every place they are shown.
+    const QByteArray boat = "Notre-Dame des Flots";
+    const QByteArray species = "Rouget barbet";
+    QByteArray lot = farbidder::test::CurrentLotData();
+    QList<QByteArray> fields = lot.split('#');
+    fields[5] = boat;
+    fields[9] = species;
+    lot = fields.join('#');
     for (const QSize size : {QSize(1024, 768), QSize(1280, 1024), QSize(1920, 1080)}) {
         SCOPED_TRACE(size.width());
         screen.resize(size);
         screen.show();
         farbidder::test::ShowRunningLot(screen, context);
-        screen.ShowLotData(1, -1, "104#Notre-Dame des Flots#Rouget barbet#2#A#Entier#10#99.4");
+        screen.ShowLotData(1, 0, lot);
+        screen.ShowLotData(1, -1, "104#" + boat + '#' + species + "#2#A#Entier#10#99.4");
+        screen.ShowTransactions("103#" + boat + '#' + species +
+                                "#3#A#Entier#9#92.8#1001#1870|102#" + boat + '#' + species +
+                                "#2#A#Entier#7#64.9#1002#3145");
         screen.ShowPrice(99995);
         QApplication::processEvents();
         const auto* price = screen.Widgets().LblPriceValue;
         EXPECT_LE(QFontMetrics(price->font()).horizontalAdvance(price->Text()), price->width());
-        for (const QLabel* label : screen.findChildren<QLabel*>()) {
-            if (!label->isVisible() || label->wordWrap())
+        for (const auto* label : screen.findChildren<TFittedLabel*>()) {
+            if (!label->isVisible() || label->wordWrap() || label->text().contains(u'\n'))
                 continue;
-            EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()),
+            // Drawn whole, in a font that may be smaller but still reads across a room.
+            const TFittedLabel::TFitted fitted = label->Fitted();
+            EXPECT_EQ(fitted.Text, label->text()) << label->objectName().toStdString();
+            EXPECT_LE(QFontMetrics(fitted.Font).horizontalAdvance(fitted.Text),
                       label->contentsRect().width())
                 << label->objectName().toStdString() << " " << label->text().toStdString();
         }
     }
+}
+
+TEST_F(ScreenTest, ATextTooLongForAnyFontEndsInAnEllipsis)
+{
+    screen.resize(1024, 768);
+    screen.show();
+    farbidder::test::ShowRunningLot(screen, context);
+    screen.ShowLotData(1, -1, "104#" + QByteArray(200, 'W') + "#Sole#2#A#Entier#10#99.4");
+    QApplication::processEvents();
+    const auto* cell = screen.findChild<TFittedLabel*>(u"NL1Bateau"_s);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(), QString(200, u'W'));
+    const TFittedLabel::TFitted fitted = cell->Fitted();
+    EXPECT_TRUE(fitted.Text.endsWith(u'…'));
+    EXPECT_LE(QFontMetrics(fitted.Font).horizontalAdvance(fitted.Text),
+              cell->contentsRect().width());
+    EXPECT_GE(fitted.Font.pixelSize(), cell->font().pixelSize() * 3 / 4);
 }
 
 // Records which widgets paint.
