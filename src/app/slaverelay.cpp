@@ -4,6 +4,7 @@
 #include "app/loginprocedure.h"
 #include "support/reginst.h"
 
+#include <array>
 #include <utility>
 
 namespace farbidder::app {
@@ -13,15 +14,21 @@ using protocol::TLocalApplicationType;
 
 namespace {
 
-// Removes and returns the text before the next "#"; all of it when there is none.
-QByteArray CutField(QByteArray& text)
+// Removes and returns the first `count` "#"-separated fields of the text; a field the text does
+// not have is empty.
+template <size_t count> std::array<QByteArray, count> CutFields(QByteArray& text)
 {
-    const qsizetype end = text.indexOf('#');
-    if (end < 0)
-        return std::exchange(text, {});
-    QByteArray field = text.first(end);
-    text.remove(0, end + 1);
-    return field;
+    std::array<QByteArray, count> fields;
+    for (QByteArray& field : fields) {
+        const qsizetype end = text.indexOf('#');
+        if (end < 0) {
+            field = std::exchange(text, {});
+            continue;
+        }
+        field = text.first(end);
+        text.remove(0, end + 1);
+    }
+    return fields;
 }
 
 } // namespace
@@ -202,8 +209,7 @@ void TSlaveRelay::Winnaar(const QByteArray& buyer, int price)
     if (!hallClock)
         return;
     QByteArray rest = buyer;
-    const QByteArray code = CutField(rest);
-    const QByteArray name = CutField(rest);
+    const auto [code, name] = CutFields<2>(rest);
     protocol::TViloSqerlo_Local& hall = HallInOrder();
     hall.SendBuyerInfo(*hallClock, ActiveClock(), code, name, ShowBuyerName());
     hall.SendPrice(*hallClock, ActiveClock(), price);
@@ -217,10 +223,7 @@ void TSlaveRelay::Lot(const QByteArray& lotData)
     if (!hallClock)
         return;
     QByteArray lot = lotData;
-    const QByteArray auctionName = CutField(lot);
-    const QByteArray auctionCode = CutField(lot);
-    const QByteArray salesCode = CutField(lot);
-    const QByteArray salesName = CutField(lot);
+    const auto [auctionName, auctionCode, salesCode, salesName] = CutFields<4>(lot);
     protocol::TViloSqerlo_Local& hall = HallInOrder();
     hall.SendAuctionInfo(*hallClock, ActiveClock(), auctionName, auctionCode, salesCode, salesName);
     hall.SendCurrentlot(*hallClock, ActiveClock(), lot);

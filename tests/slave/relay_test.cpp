@@ -143,6 +143,7 @@ TEST_F(RelayTest, StepPricesGoNoFasterThanTheHallTakesThemTheNewestFirstAndBefor
     EXPECT_EQ(Next(2), (QStringList{u"price: clock 1, 10.80"_s, u"dots: clock 1, 1"_s}));
     pumpFor(std::chrono::milliseconds(200));
     EXPECT_EQ(DisplayEvents(1).filter(u"price"_s).size(), 4) << "no price twice";
+    slave_->relay.reset(); // before its timers
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The program itself as a slave clock: started with the command line a hall would give it, it
 // logs in by itself and runs a whole sale with nobody at the screen, repeating the clock to the
 // hall's display.
+#include "app/instancelock.h"
 #include "app/slaverelay.h"
 #include "common/eventloop.h"
 #include "common/quickhall.h"
@@ -40,6 +41,17 @@ bool HallGroupsStayOnLoopback(const QByteArray& group, QString& whyNot)
         return true;
     whyNot = u"multicast to %1 is not routed over the loopback interface (as root: ip route add "
              u"224.0.0.0/4 dev lo)"_s.arg(QString::fromLatin1(group));
+    return false;
+}
+
+// The program runs once per user on a machine: another copy (a person's, another test's) must
+// have ended before this one starts.
+bool NoOtherCopyRuns(QString& whyNot)
+{
+    app::TSingleInstanceLock lock;
+    if (waitUntil([&] { return lock.Acquire(); }, std::chrono::milliseconds(60000)))
+        return true;
+    whyNot = u"another copy of farbidder runs for this user on this machine"_s;
     return false;
 }
 
@@ -92,6 +104,8 @@ TEST(SlaveProgram, LogsInByItselfAndRunsAWholeSaleUnattended)
                   R"("logicalDpi":96,"logicalDpiScaleFactor":1.0,"dpr":1}]})");
     screens.close();
 
+    if (QString whyNot; !NoOtherCopyRuns(whyNot))
+        GTEST_SKIP() << whyNot.toStdString();
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + screens.fileName());
@@ -107,10 +121,10 @@ TEST(SlaveProgram, LogsInByItselfAndRunsAWholeSaleUnattended)
     ASSERT_TRUE(program.waitForStarted());
 
     const auto logged = [&](const QString& text) { return !log.filter(text).isEmpty(); };
-    EXPECT_TRUE(waitUntil([&] { return logged(u"log-in of ACH1001"_s); },
-                          std::chrono::milliseconds(20000)));
+    // The program's start (its browser engine included) is slow on a busy machine.
+    waitUntil([&] { return logged(u"log-in of ACH1001"_s); }, std::chrono::milliseconds(60000));
     ASSERT_TRUE(logged(u"log-in of ACH1001 (version 1040300) accepted"_s))
-        << log.join(u'\n').toStdString();
+        << program.readAll().toStdString() << log.join(u'\n').toStdString();
     const qsizetype loggedIn = log.size();
     hall.Execute(u"reopen 1"_s);
     EXPECT_TRUE(
