@@ -3,6 +3,8 @@
 #include "common/eventloop.h"
 #include "slaverig.h"
 
+#include <QTcpSocket>
+
 namespace farbidder::test {
 namespace {
 
@@ -120,6 +122,20 @@ TEST_F(SlaveHallTest, PressesOnTheHallBuyersDeskReachTheGatewayAsAHallPressWithI
     EXPECT_GE(AwaitLog(u"display 2201C1: buyer info: clock 1, 1001 PECHEUR"_s, from), 0);
     EXPECT_EQ(hall_->Execute(u"desk clear"_s), u"desk: every button let go"_s);
     EXPECT_TRUE(hall_->Desk().Held().isEmpty());
+
+    // The live page of the display, beside the list pages.
+    QTcpSocket page;
+    page.connectToHost(config_.Lists.Address, static_cast<quint16>(config_.Lists.Port));
+    ASSERT_TRUE(page.waitForConnected(2000));
+    page.write("GET /display HTTP/1.1\r\nHost: hall\r\n\r\n");
+    QByteArray answer;
+    waitUntil([&] {
+        answer += page.readAll();
+        return page.state() == QAbstractSocket::UnconnectedState;
+    });
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK")) << answer.left(80).constData();
+    EXPECT_TRUE(answer.contains("<tr><th>Buyer</th><td>1001</td></tr>")) << answer.constData();
+    EXPECT_TRUE(answer.contains("buyer info: clock 1, 1001 PECHEUR (name hidden)"));
 }
 
 } // namespace
