@@ -36,10 +36,6 @@ public:
     // Accepted after it.
     std::function<void()> ConnectProcedure;
 
-    // Set by a successful log-in until the log-out or a failure.
-    bool Connected = false;
-    // Set by a negative answer to the log-in.
-    bool LoginAborted = false;
     // Set when the time-out ran out; cleared when it starts again.
     bool TimedOut() const { return timedOut_; }
 

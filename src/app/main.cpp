@@ -1,12 +1,15 @@
 // farbidder: the off-site buyer's client of the fish auction clock.
 #include "app/instancelock.h"
+#include "app/practice.h"
 #include "app/program.h"
 #include "app/prompter.h"
 #include "app/startupchecks.h"
+#include "app/startupreport.h"
 #include "support/reginst.h"
 
 #include <QApplication>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 using namespace farbidder;
@@ -23,6 +26,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(u"farbidder"_s);
     // The program runs until its main window closes, whatever list pages are still open.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    app::ReportFirstPaints();
 
     app::TMessageBoxPrompter prompter;
     app::TSingleInstanceLock lock;
@@ -33,13 +37,32 @@ int main(int argc, char** argv)
     if (!app::CheckScreenSize(prompter))
         QMetaObject::invokeMethod(&application, &QCoreApplication::quit, Qt::QueuedConnection);
 
-    support::TRegInst settings;
+    // A practice run brings its own hall and settings; the buyer's stored ones stay untouched.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    std::unique_ptr<app::TPractice> practice;
+    if (app::IsPracticeRun(arguments)) {
+        QString error;
+        practice = app::TPractice::Start(arguments, error);
+        if (!practice) {
+            std::fprintf(stderr, "farbidder: %s\n", qUtf8Printable(error));
+            return EXIT_FAILURE;
+        }
+        std::fputs(qUtf8Printable(practice->Describe()), stdout);
+        std::fflush(stdout);
+    }
+    std::optional<support::TRegInst> stored;
+    support::TRegInst& settings = practice ? practice->Settings() : stored.emplace();
     if (!settings.LoadProblem.isEmpty())
         prompter.Warning(settings.LoadProblem);
 
     app::TProgramEnvironment environment;
-    environment.Arguments = QCoreApplication::arguments().mid(1);
+    if (practice)
+        environment = practice->Environment();
+    else
+        environment.Arguments = arguments;
     app::TProgram program(settings, prompter, std::move(environment));
+    if (practice)
+        practice->Attach(program);
     prompter.YesNoCaptions = [&program] {
         return app::TYesNoCaptions{program.Klok().Text(u"@Yes"_s), program.Klok().Text(u"@No"_s)};
     };

@@ -7,6 +7,7 @@
 #include "support/versioninfo.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 
 namespace farbidder::app {
@@ -65,12 +66,15 @@ TProgram::~TProgram()
     klok_.StopConnectionMonitor();
     klok_.Component().CloseAllConnections();
     klok_.LocalClock().CloseAllConnections();
-    // List pages still open go with the program.
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* window : windows) {
+    // List pages still open go with the program. A page takes its own menus with it, which are
+    // top-level windows too: the pages are picked out before any goes.
+    QList<QPointer<TfrmWeb>> pages;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* page = qobject_cast<TfrmWeb*>(window))
-            delete page;
+            pages.append(page);
     }
+    for (const QPointer<TfrmWeb>& page : pages)
+        delete page.data();
 }
 
 void TProgram::Show()
