@@ -101,6 +101,11 @@ TEST_F(SlaveHallTest, PressesOnTheHallBuyersDeskReachTheGatewayAsAHallPressWithI
     StartHall(3);
     SKIP_WITHOUT_LOOPBACK_MULTICAST(Groups(3).Clock1);
     ASSERT_TRUE(StartSlave(u"XY"_s));
+    // The clock's information again: a slave keeps the gateway line it has.
+    ASSERT_GE(AwaitLog(u"gateway 1: ACH1001 joined"_s), 0);
+    hall_->Execute(u"clockinfo 1 ACH1001"_s);
+    pumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(log_.filter(u"gateway 1: ACH1001 joined"_s).size(), 1);
     EXPECT_EQ(hall_->Execute(u"desk press 3"_s), u"no board is attached to the desk"_s);
     devices::TSimulatedBoard& board = *slave_->board;
     hall_->Desk().Attach(
