@@ -24,7 +24,7 @@ TKlokEnvironment InLanguage(TKlokEnvironment environment, int language)
 
 TProgram::TProgram(support::TRegInst& settings, IPrompter& prompter,
                    TProgramEnvironment environment)
-    : settings_(settings), fileVersion_(support::FileVersionText(environment.Klok.ProgramFile)),
+    : fileVersion_(support::FileVersionText(environment.Klok.ProgramFile)),
       asta_(environment.Timers), klok_(asta_, InLanguage(environment.Klok, settings.Language)),
       dialUp_(dialUpService_, environment.Timers),
       dialUpProcedure_(

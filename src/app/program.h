@@ -53,7 +53,6 @@ public:
     TLoginProcedure& LoginProcedure() { return login_; }
 
 private:
-    support::TRegInst& settings_;
     QString fileVersion_;
     serverdata::TdmAsta asta_;
     TdmKlok klok_;

@@ -43,12 +43,16 @@ std::optional<QByteArray> FindItemsNote(const QByteArray& notes)
     while (at + sizeof(Elf64_Nhdr) <= static_cast<quint64>(notes.size())) {
         Elf64_Nhdr header{};
         // GCC 12 at -O3 takes Qt's shared empty array for the source and warns of an overread
-        // the loop condition rules out.
+        // the loop condition rules out. Clang has neither warning, nor the false alarm.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
 #pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
         std::memcpy(&header, notes.constData() + at, sizeof header);
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
         const quint64 nameAt = at + sizeof header;
         const quint64 descAt = nameAt + Align4(header.n_namesz);
         const quint64 next = descAt + Align4(header.n_descsz);

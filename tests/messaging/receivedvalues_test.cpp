@@ -91,8 +91,8 @@ TEST(NumbersAtTheLimits, AreSkippedAndReportedInsteadOfOverflowing)
     Receiver r(Type::ctUDPUnicast, "127.0.72.4");
     TQMXCertifiedMessagingSettings& settings = SettingsOf(r.central, "ToCentral");
     settings.AutoResendonUniCast = true;
-    const char f = wire::DelimiterEscape;
-    const auto settingsLine = [f](const QByteArray& level) {
+    constexpr char f = wire::DelimiterEscape;
+    const auto settingsLine = [](const QByteArray& level) {
         return "TC" + QByteArray(1, f) + level + f + "1" + f + "0" + f + "1000" + f + "100" + f +
                "1" + f + "200" + f + "\r\n";
     };

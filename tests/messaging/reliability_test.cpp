@@ -114,7 +114,7 @@ TEST(Certified, AutomaticallyResentUnicastMessageIsDeliveredOnce)
     EXPECT_EQ(queue->Count(), 0);
     EXPECT_EQ(buyer.CountLogs("raw/1:"), 3 + 1); // the join, then the message three times
 
-    ASSERT_TRUE(waitUntil([&] { return central.CountLogs("raw/0:") >= 4; }));
+    ASSERT_TRUE(waitUntil([&peer = central] { return peer.CountLogs("raw/0:") >= 4; }));
     pumpFor(milliseconds(30));
     EXPECT_EQ(central.delivered, QByteArrayList{"B2>CENTRAL:once"});
 }
