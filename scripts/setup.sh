@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what building and testing Farbidder needs on Debian 12, only when something is missing.
+# Installs what building and testing Farbidder needs on Debian 12, only when something is missing:
+# also a virtual X display with outside key events and screenshots, for the end-to-end test and
+# the demo on a machine without a display.
 set -euo pipefail
 
 packages=(
@@ -9,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus-daemon ccache
   clang libclang-rt-14-dev
+  xvfb xdotool xclip imagemagick fonts-dejavu-core
 )
 
 missing=()
