@@ -3,7 +3,7 @@
 #include "common/eventloop.h"
 #include "devices/evdevboard.h"
 #include "devices/qmx48di.h"
-#include "virtualboard.h"
+#include "uinputboard.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,9 +86,10 @@ TEST(BoardDevice, AMissingBoardIsLookedForAgainNowAndThenAndEachProblemToldOnce)
 // A board of the kernel, as the program reads it from FARBIDDER_BOARD_DEVICE.
 TEST(BoardDevice, AKernelInputBoardFeedsTheBoardComponent)
 {
-    VirtualBoard kernelBoard(48);
+    hall::TUinputBoard kernelBoard(48);
     if (!kernelBoard.WhyNot().isEmpty())
         GTEST_SKIP() << kernelBoard.WhyNot().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(kernelBoard.DevicePath()); }));
     qputenv(THallBoardDevice::DeviceVariable, kernelBoard.DevicePath().toLocal8Bit());
     devices::TQMX_48DI board(THallBoardDevice::FromEnvironment(385));
     qunsetenv(THallBoardDevice::DeviceVariable);

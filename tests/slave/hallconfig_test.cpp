@@ -14,7 +14,7 @@ TEST(HallDisplayConfig, TheDisplayAndTheDeskAreReadAndBadValuesRefusedWithTheirP
     QString error;
     ASSERT_TRUE(hall::ReadHallConfig(R"({"display": {"clock1Group": "239.1.2.3", "clock2Group": "",
                                         "interface": "127.0.0.9", "page": "/hall"},
-                                        "desk": {"buttons": 24}})",
+                                        "desk": {"buttons": 24, "device": "uinput"}})",
                                      u"hall.json"_s, config, error))
         << error.toStdString();
     EXPECT_EQ(config.Display.Clock1Group, "239.1.2.3");
@@ -22,12 +22,15 @@ TEST(HallDisplayConfig, TheDisplayAndTheDeskAreReadAndBadValuesRefusedWithTheirP
     EXPECT_EQ(config.Display.Interface, u"127.0.0.9"_s);
     EXPECT_EQ(config.Display.Page, "/hall");
     EXPECT_EQ(config.Desk.Buttons, 24);
+    EXPECT_EQ(config.Desk.Device, u"uinput"_s);
 
     const std::pair<const char*, const char*> refused[] = {
         {R"({"display": {"clock1Group": "10.0.0.1"}})", "display: 10.0.0.1 is not a multicast"},
         {R"({"display": {"page": "display"}})", "must start with '/'"},
         {R"({"display": {"groups": []}})", "hall.json: display"},
         {R"({"desk": {"buttons": 0}})", "hall.json: desk"},
+        {R"({"desk": {"device": "serial"}})", "the device is \"uinput\" or none"},
+        {R"({"desk": {"device": "uinput", "buttons": 65}})", "at most 64 buttons"},
     };
     for (const auto& [json, problem] : refused) {
         hall::THallConfig other = hall::DefaultHallConfig();

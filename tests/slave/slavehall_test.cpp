@@ -1,8 +1,10 @@
 // A slave clock against the whole hall: it logs in by itself, follows its clock, repeats it to
 // the hall's display over multicast, and feeds the hall buyers' desk into the clock.
 #include "common/eventloop.h"
+#include "common/quickhall.h"
 #include "slaverig.h"
 
+#include <QFile>
 #include <QTcpSocket>
 
 namespace farbidder::test {
@@ -141,6 +143,28 @@ TEST_F(SlaveHallTest, PressesOnTheHallBuyersDeskReachTheGatewayAsAHallPressWithI
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK")) << answer.left(80).constData();
     EXPECT_TRUE(answer.contains("<tr><th>Buyer</th><td>1001</td></tr>")) << answer.constData();
     EXPECT_TRUE(answer.contains("buyer info: clock 1, 1001 PECHEUR (name hidden)"));
+}
+
+// A desk with a board of its own, for a slave clock that runs as a program of its own.
+TEST_F(SlaveHallTest, ADeskMakesItsOwnBoardWhereTheKernelOffersVirtualInputDevices)
+{
+    config_ = QuickHallConfig([](int n) { return QString::fromLatin1(Address(4, n)); }, {});
+    config_.Central.MulticastGroup.clear();
+    config_.Display.Clock1Group.clear();
+    config_.Display.Clock2Group.clear();
+    config_.Desk.Device = u"uinput"_s;
+    hall_ = std::make_unique<hall::THall>(config_);
+    hall_->Log().ToStandardOutput = false;
+    hall_->Log().OnLine = [this](const QString& line) { log_ << line; };
+    QString error;
+    ASSERT_TRUE(hall_->Start(error)) << error.toStdString();
+    if (QFile::exists(u"/dev/uinput"_s)) {
+        EXPECT_GE(AwaitLog(u"desk: its board is /dev/input/event"_s), 0);
+        EXPECT_EQ(hall_->Execute(u"desk press 3"_s), u"desk button 3 pressed, 1 held"_s);
+    } else {
+        EXPECT_GE(AwaitLog(u"desk: no board: /dev/uinput cannot be opened"_s), 0);
+        EXPECT_EQ(hall_->Execute(u"desk press 3"_s), u"no board is attached to the desk"_s);
+    }
 }
 
 } // namespace

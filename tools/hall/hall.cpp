@@ -5,6 +5,7 @@
 #include "dataserver/dataserver.h"
 #include "dataserver/datastore.h"
 #include "engine/precisetimer.h"
+#include "uinputboard.h"
 
 namespace farbidder::hall {
 
@@ -135,6 +136,7 @@ bool THall::Open(QString& error)
     });
     display_ = std::make_unique<THallDisplay>(config_.Display, log_);
     display_->Open();
+    MakeDeskBoard();
     lists_ = std::make_unique<THttpServer>(
         [this](const THttpRequest& request) {
             return request.Path == config_.Display.Page ? display_->Page()
@@ -167,6 +169,22 @@ bool THall::OpenAdmin(QString& error)
     log_.Write("hall",
                u"admin commands on %1:%2"_s.arg(config_.Admin.Address).arg(config_.Admin.Port));
     return true;
+}
+
+// A desk with a board of its own: a slave clock on this machine is pointed at it.
+void THall::MakeDeskBoard()
+{
+    if (config_.Desk.Device.isEmpty())
+        return;
+    deskBoard_ = std::make_unique<TUinputBoard>(config_.Desk.Buttons);
+    if (!deskBoard_->WhyNot().isEmpty()) {
+        log_.Write("desk", u"no board: "_s + deskBoard_->WhyNot());
+        deskBoard_.reset();
+        return;
+    }
+    desk_.Attach([board = deskBoard_.get()](int button, bool down) { board->Set(button, down); });
+    log_.Write("desk", u"its board is %1 (for the slave clock: FARBIDDER_BOARD_DEVICE=%1)"_s.arg(
+                           deskBoard_->DevicePath()));
 }
 
 void THall::AddClock(const TGatewayConfig& config, QList<THallLot> lots)
@@ -248,6 +266,8 @@ void THall::Stop()
     lists_.reset();
     pages_.reset();
     display_.reset();
+    desk_.Attach({});
+    deskBoard_.reset();
     dataServer_.reset();
     store_.reset();
 }

@@ -16,6 +16,7 @@
 namespace farbidder::hall {
 
 class TAdminServer;
+class TUinputBoard;
 class TDataServer;
 class TDataStore;
 struct TAdminCommand;
@@ -71,6 +72,7 @@ private:
 
     bool Open(QString& error);
     bool OpenAdmin(QString& error);
+    void MakeDeskBoard();
     void DelayLines(TBuyerServer& server);
     void AddClock(const TGatewayConfig& gateway, QList<THallLot> lots);
     QString Run(const TAdminCommand& command);
@@ -100,6 +102,7 @@ private:
     std::unique_ptr<TAdminServer> admin_;
     std::unique_ptr<THallDisplay> display_;
     THallDesk desk_;
+    std::unique_ptr<TUinputBoard> deskBoard_;
 };
 
 } // namespace farbidder::hall

@@ -294,6 +294,8 @@ QString CheckHallConfig(const THallConfig& config)
             QString::fromLatin1(config.Central.MulticastGroup));
     if (const QString display = CheckDisplayConfig(config.Display); !display.isEmpty())
         return display;
+    if (const QString desk = CheckDeskConfig(config.Desk); !desk.isEmpty())
+        return desk;
     QSet<int> clocks;
     QSet<QString> endpoints{u"%1:%2"_s.arg(config.Central.Address).arg(config.Central.Port)};
     for (const TGatewayConfig& gateway : config.Gateways) {

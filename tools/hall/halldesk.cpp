@@ -1,6 +1,7 @@
 #include "halldesk.h"
 
 #include "jsonfields.h"
+#include "uinputboard.h"
 
 #include <algorithm>
 
@@ -11,7 +12,17 @@ using namespace Qt::StringLiterals;
 void ReadDeskConfig(TJsonFields fields, THallDeskConfig& desk)
 {
     fields.Whole("buttons", desk.Buttons, 1, 512);
+    fields.Text("device", desk.Device);
     fields.Finish();
+}
+
+QString CheckDeskConfig(const THallDeskConfig& desk)
+{
+    if (!desk.Device.isEmpty() && desk.Device != u"uinput"_s)
+        return u"desk: the device is \"uinput\" or none, not \"%1\""_s.arg(desk.Device);
+    if (!desk.Device.isEmpty() && desk.Buttons > TUinputBoard::MaxButtons)
+        return u"desk: a virtual board has at most %1 buttons"_s.arg(TUinputBoard::MaxButtons);
+    return {};
 }
 
 THallDesk::THallDesk(const THallDeskConfig& config, TEventLog& log) : config_(config), log_(log) {}

@@ -13,9 +13,14 @@ class TJsonFields;
 struct THallDeskConfig {
     // The buttons of the hall buyers' board, numbered from 1.
     int Buttons = 48;
+    // "uinput": the desk makes its own board, a virtual input device of the kernel, that a slave
+    // clock on this machine reads; empty: a board is attached in-process.
+    QString Device;
 };
 
 void ReadDeskConfig(TJsonFields fields, THallDeskConfig& desk);
+// Empty when sound.
+QString CheckDeskConfig(const THallDeskConfig& desk);
 
 // The hall buyers' desk: the push buttons of the board a slave clock reads, pressed and let go
 // by admin commands ("desk press 3"). The board itself belongs to the slave clock; whoever runs
