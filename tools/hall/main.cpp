@@ -101,7 +101,8 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
         u"The auction hall on one machine: central system (port 8527), a gateway engine per "
-        u"clock (port 8528), data server (port 9000), list pages (HTTP) and floor buyers.\n"
+        u"clock (port 8528), data server (port 9000), list pages (HTTP), floor buyers, and the "
+        u"hall display of what a slave clock relays (multicast port 8350).\n"
         u"Admin commands are read from the standard input (type 'help') and, with --admin, "
         u"from a TCP port of this machine, one command a line, one line back each.\n"
         u"See docs/hall.md for the configuration file."_s);
