@@ -67,15 +67,8 @@ while ((SECONDS < end - 20)); do
 done
 [ -n "$shot" ] || { shot=$out/clock-screen.png; x11_screenshot "$shot"; }
 
-# The transactions list page, from the Lists menu (right of "Clock change"; its third item), as
-# a buyer opens it.
-x11_focus "$main"
-xdotool key alt+c
-sleep 0.3
-xdotool key Right
-sleep 0.3
-xdotool key Down Down Return
-page=$(x11_window 15 'transactions')
+# The transactions list page, from the menus, as a buyer opens it.
+page=$(x11_open_transactions "$main")
 sleep 4
 x11_screenshot "$out/transactions.png" "$page"
 

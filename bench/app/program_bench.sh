@@ -75,13 +75,7 @@ main=$(x11_window 10 '^Farbidder [0-9.]+')
 # A few lots on the screen, the clock running.
 sleep 15
 memory "$client" "farbidder, clock screen up"
-x11_focus "$main"
-xdotool key alt+c
-sleep 0.3
-xdotool key Right
-sleep 0.3
-xdotool key Down Down Return
-x11_window 15 'transactions' >/dev/null
+x11_open_transactions "$main" >/dev/null
 sleep 8
 memory "$client" "farbidder, transactions list page open"
 end_process() {

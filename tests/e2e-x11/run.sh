@@ -122,18 +122,7 @@ sleep 1.5
 x11_screenshot "$shots/clock-2.png"
 
 step "transactions list page from the Lists menu"
-before=$(xdotool search --onlyvisible --name '.' 2>/dev/null | sort)
-x11_focus "$main"
-xdotool key alt+c
-sleep 0.3
-# Lists is the menu right of Clock change, Transactions its third item.
-xdotool key Right
-sleep 0.3
-xdotool key Down Down Return
-page=""
-x11_wait 20 "list-page window" bash -c \
-  "comm -13 <(echo '$before') <(xdotool search --onlyvisible --name '.' 2>/dev/null | sort) | grep -q ."
-page=$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --name '.' 2>/dev/null | sort) | head -1)
+page=$(x11_open_transactions "$main")
 echo "list page window: $(xdotool getwindowname "$page")"
 
 # What the hall serves for that page, as a cross-check of what the browser shows.
@@ -173,7 +162,7 @@ sleep 0.3
 xdotool key o
 x11_log_line 15 "$hall_log" "ACH1001 logged out"
 sleep 0.3
-x11_screenshot "$shots/logged-out.png" "$main"
+x11_screenshot "$shots/logged-out.png"
 
 step "close"
 x11_focus "$main"

@@ -182,6 +182,19 @@ x11_log_line() {
   grep -Em1 -- "$pattern" "$file"
 }
 
+# x11_open_transactions MAIN: opens the transactions list page from the main window's menus by
+# their keys, as a buyer may: "Clock change" (Alt+C) opens with its first item highlighted,
+# "Lists" is the menu right of it and Transactions its third item. Prints the page window's id.
+x11_open_transactions() {
+  x11_focus "$1"
+  xdotool key alt+c
+  sleep 0.3
+  xdotool key Right
+  sleep 0.3
+  xdotool key Down Down Return
+  x11_window 20 'transactions'
+}
+
 # x11_hold_space SECONDS: the buy key held down for that long, as a person presses it.
 x11_hold_space() {
   xdotool keydown space
