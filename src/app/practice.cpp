@@ -2,8 +2,10 @@
 
 #include "app/frmstartup.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLocale>
+#include <functional>
 
 namespace farbidder::app {
 
@@ -23,6 +25,26 @@ int DesktopLanguage()
 {
     return QLocale::system().language() == QLocale::French ? 1 : 2;
 }
+
+// Runs a function when the watched widget is about to be shown, before its own show event.
+class TBeforeShow final : public QObject {
+public:
+    TBeforeShow(std::function<void()> showing, QObject* parent)
+        : QObject(parent), showing_(std::move(showing))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            showing_();
+        return false;
+    }
+
+private:
+    std::function<void()> showing_;
+};
 
 } // namespace
 
@@ -110,21 +132,19 @@ TProgramEnvironment TPractice::Environment() const
 void TPractice::Attach(TProgram& program)
 {
     QGuiApplication::setApplicationDisplayName(Title(settings_.Language));
-    // The main window read the command line, which leaves the log-in to the buyer.
-    ArmAutoLogin();
+    // The log-in clears the automatic log-in once the form has connected; the form reads it when
+    // it is shown, so it is set again just before.
     TfrmStartup& form = program.StartupForm();
-    form.OnConnect = [this, connected = std::move(form.OnConnect)] {
-        if (connected)
-            connected();
-        ArmAutoLogin();
-    };
+    form.installEventFilter(new TBeforeShow([this] { ArmAutoLogin(); }, &form));
 }
 
 void TPractice::ArmAutoLogin()
 {
-    // A password he typed wrong would be tried over and over: then he types it himself.
-    settings_.AutoLogin = settings_.LoginPassword.compare(QString::fromLatin1(kPracticeBuyer),
-                                                          Qt::CaseInsensitive) == 0;
+    // Another buyer or a password typed wrong would be tried over and over: then the buyer
+    // connects himself.
+    const QString buyer = QString::fromLatin1(kPracticeBuyer);
+    settings_.AutoLogin = settings_.BuyerNetworkid.compare(buyer, Qt::CaseInsensitive) == 0 &&
+                          settings_.LoginPassword.compare(buyer, Qt::CaseInsensitive) == 0;
 }
 
 QString TPractice::Describe() const

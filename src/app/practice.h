@@ -49,9 +49,9 @@ public:
     support::TRegInst& Settings() { return settings_; }
     // The program's environment: the arguments without "--practice", the logs in the run's folder.
     TProgramEnvironment Environment() const;
-    // Once the program is made: every caption says it is practice, and the log-in form counts
-    // down and connects by itself with the practice password filled in, as long as the password
-    // used last was that one.
+    // Once the program is made: every caption says it is practice, and every time the log-in
+    // form comes up it counts down and connects by itself with the practice password filled in,
+    // as long as the buyer and the password used last were the practice ones.
     void Attach(TProgram& program);
 
     hall::THall& Hall() { return *hall_; }

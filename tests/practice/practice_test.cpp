@@ -81,8 +81,8 @@ TEST(PracticeStartTest, KeepsItsSettingsAwayFromTheBuyersStore)
 }
 
 // The whole program as `farbidder --practice` makes it, with the windows' timers fired by hand:
-// it logs in by itself, says it is practice, follows clock 1, and the space bar presses for the
-// practice buyer on the hall's clock.
+// it logs in by itself, says it is practice, follows clock 1, the space bar presses for the
+// practice buyer on the hall's clock, and the next log-in is automatic only with his password.
 TEST(PracticeProgramTest, LogsInByItselfAndBuysWithTheSpaceBar)
 {
     QString error;
@@ -133,6 +133,18 @@ TEST(PracticeProgramTest, LogsInByItselfAndBuysWithTheSpaceBar)
         << hallLog.join(u'\n').toStdString();
     key(QEvent::KeyRelease);
     windowTimers.stop();
+
+    // The next log-in form counts down again, unless the buyer typed another password: that
+    // one would be refused over and over.
+    app::TfrmStartup& form = program.StartupForm();
+    EXPECT_FALSE(practice->Settings().AutoLogin);
+    form.show();
+    EXPECT_TRUE(practice->Settings().AutoLogin);
+    form.hide();
+    practice->Settings().LoginPassword = u"MAREE"_s;
+    form.show();
+    EXPECT_FALSE(practice->Settings().AutoLogin);
+    form.hide();
 }
 
 } // namespace
