@@ -50,7 +50,6 @@ public:
     display::TfrmGUI& Screen() { return *screen_; }
     TfrmStartup& StartupForm() { return startup_; }
     TfrmConnect& ConnectForm() { return connect_; }
-    TLoginProcedure& LoginProcedure() { return login_; }
 
 private:
     QString fileVersion_;

@@ -50,9 +50,6 @@ public:
     TSlaveRelay(const TSlaveRelay&) = delete;
     TSlaveRelay& operator=(const TSlaveRelay&) = delete;
 
-    int HallClock() const { return hallClock_; }
-    int FollowedClock() const { return followedClock_; }
-
     // At every log-in, before connecting: the client joins the hall as a clock that sends to
     // both hall clocks.
     void SetUpHall();
