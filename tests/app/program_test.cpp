@@ -47,6 +47,10 @@ TEST_F(ProgramTest, LogsInThroughItsFormsHalfASecondAfterItStarted)
             typed = true;
             startup.findChild<QLineEdit*>(u"edtPassword"_s)->setText(u"maree"_s);
             startup.findChild<QPushButton*>(u"cmdStart"_s)->click();
+        } else if (startup.isVisible()) {
+            // Asked again: the log-in failed. The buyer gives up, so the test fails instead of
+            // waiting on the form for ever.
+            startup.findChild<QPushButton*>(u"cmdStop"_s)->click();
         }
         FakeTimers::Timer* startupTime = timers.WithInterval(app::TfrmConnect::StartupDelay);
         if (program.ConnectForm().isVisible() && startupTime && startupTime->IsActive())

@@ -108,7 +108,13 @@ x11_window() {
   local deadline=$((SECONDS + seconds)) id
   while :; do
     id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
+    # A window that takes a browser view is made again under a new id as it gets its OpenGL
+    # surface: only an id still found a moment later is the window to use.
+    if [ -n "$id" ]; then
+      sleep 0.5
+      [ "$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1)" = "$id" ] &&
+        { echo "$id"; return 0; }
+    fi
     ((SECONDS < deadline)) || x11_fail "no window named '$pattern' within ${seconds} s"
     sleep 0.1
   done
