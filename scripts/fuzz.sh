@@ -3,6 +3,7 @@
 # 20), starting from its committed corpus; prints executions, executions per second and
 # coverage per target, and fails on any finding (the crashing input is kept in
 # build-fuzz/findings/). Usage: scripts/fuzz.sh [seconds] [target...]
+# FUZZ_RUNS=N also ends each run after N executions, whichever comes first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
@@ -23,6 +24,8 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DFARBIDDER_FUZ
   -DFARBIDDER_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build_dir" -j 2 --target "${targets[@]/#/fuzz_}"
 
+runs=()
+[ -n "${FUZZ_RUNS:-}" ] && runs=(-runs="$FUZZ_RUNS")
 mkdir -p "$build_dir/findings"
 failed=0
 printf '%-16s %12s %10s %8s %8s\n' target execs execs/s cov ft
@@ -33,7 +36,7 @@ for target in "${targets[@]}"; do
   dict=()
   [ -f "tests/fuzz/dict/$target.dict" ] && dict=(-dict="tests/fuzz/dict/$target.dict")
   log="$build_dir/findings/$target.log"
-  if ! "$build_dir/tests/fuzz/fuzz_$target" "${dict[@]}" -max_total_time="$seconds" \
+  if ! "$build_dir/tests/fuzz/fuzz_$target" "${dict[@]}" "${runs[@]}" -max_total_time="$seconds" \
        -print_final_stats=1 -artifact_prefix="$build_dir/findings/$target-" \
        "$work" "tests/fuzz/corpus/$target" >"$log" 2>&1; then
     echo "$target: FINDING, see $log" >&2

@@ -10,7 +10,11 @@ namespace farbidder::test {
 
 QString ScratchFolder()
 {
-    static QTemporaryDir folder;
+    // Millions of inputs each write a file: in memory where the system offers it, not on disk.
+    static const QString root = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                    ? QStringLiteral("/dev/shm")
+                                    : QDir::tempPath();
+    static QTemporaryDir folder(root + QStringLiteral("/farbidder-fuzz-XXXXXX"));
     return folder.path();
 }
 
