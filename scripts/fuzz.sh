@@ -40,6 +40,7 @@ for target in "${targets[@]}"; do
        -print_final_stats=1 -artifact_prefix="$build_dir/findings/$target-" \
        "$work" "tests/fuzz/corpus/$target" >"$log" 2>&1; then
     echo "$target: FINDING, see $log" >&2
+    tail -n 40 "$log" >&2
     failed=1
     continue
   fi
