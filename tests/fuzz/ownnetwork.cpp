@@ -16,8 +16,8 @@ namespace {
 
 [[noreturn]] void Fail(const char* step)
 {
-    std::fprintf(stderr, "cannot run in a network namespace of its own (%s: %s); run as root\n",
-                 step, std::strerror(errno));
+    std::fprintf(stderr, "cannot run in a network namespace of its own (%s: %s)\n", step,
+                 std::strerror(errno));
     std::abort();
 }
 
@@ -25,7 +25,9 @@ namespace {
 
 void EnterOwnNetwork()
 {
-    if (unshare(CLONE_NEWNET) != 0)
+    // Without root, a namespace of our own user gives the right to make one (only while the
+    // process has a single thread, as the corpus replay has).
+    if (unshare(CLONE_NEWNET) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
         Fail("unshare");
     // A new namespace has its loopback interface down.
     const int probe = socket(AF_INET, SOCK_DGRAM, 0);
