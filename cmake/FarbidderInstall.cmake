@@ -11,6 +11,10 @@ foreach(program farbidder farbidder-hall farbidder-wire)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
+# The client starts it; nobody else does.
+if(TARGET farbidder-lists)
+  install(TARGETS farbidder-lists RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/farbidder)
+endif()
 
 set(_farbidder_app_dir ${PROJECT_SOURCE_DIR}/src/app)
 install(FILES ${_farbidder_app_dir}/resources/farbidder.desktop

@@ -1,10 +1,10 @@
 #include "app/frmhoofdscherm.h"
 
 #include "app/commandline.h"
-#include "app/frmweb.h"
 #include "app/keyboardfilter.h"
 #include "app/klokdatamod.h"
 #include "app/listpages.h"
+#include "app/listpagewindows.h"
 #include "app/logo.h"
 #include "app/prompter.h"
 #include "app/toolbaricons.h"
@@ -279,14 +279,20 @@ void TfrmHoofdScherm::OpenList(const TListPage& page)
         return;
     // Without a data server there is no list server to ask.
     if (asta_.ListBaseUrl().isEmpty()) {
-        prompter_.Warning(translation_->Lookup(u"@msgNoListAvailable"_s));
+        ShowListUnavailable();
         return;
     }
     const auto& clocks = klok_.Context().Clocks;
     const QString address =
         ListPageAddress(asta_.ListBaseUrl(), QString::fromLatin1(clocks[1].Slot.BuyerId),
                         QString::fromLatin1(clocks[2].Slot.BuyerId), settings_.Language, page);
-    OpenListPage(page.Title, address, false, settings_.Language, prompter_);
+    if (!lists_ || !lists_->Open({page.Title, address, false, settings_.Language}))
+        ShowListUnavailable();
+}
+
+void TfrmHoofdScherm::ShowListUnavailable()
+{
+    prompter_.Warning(translation_->Lookup(u"@msgNoListAvailable"_s));
 }
 
 // The information box takes the focus, so a space bar pressed meanwhile must not buy: the buy

@@ -29,6 +29,7 @@ class TRegInst;
 
 namespace farbidder::app {
 
+class IListPageWindows;
 class IPrompter;
 class TKeyboardFilter;
 class TdmKlok;
@@ -60,6 +61,7 @@ public:
     void SetClockScreen(display::TfrmGUI& screen);
     void SetLoginProcedure(TLoginProcedure& login) { login_ = &login; }
     void SetAboutBox(QDialog& about) { about_ = &about; }
+    void SetListPageWindows(IListPageWindows& lists) { lists_ = &lists; }
 
     // The buyer pressed connect on the log-in form: the window and the controller's messages
     // take the language of the settings, and the caption shows the program's version.
@@ -77,6 +79,8 @@ public:
     void MarkClockButton(int clock, bool highlighted) override;
     QString AuctionName(int clock) const override { return names_.value(clock); }
     void ShowWarning(const QString& text) override;
+    // A list page could not be shown.
+    void ShowListUnavailable();
     bool AskYesNo(const QString& text) override;
     bool IsClockScreenActive() const override;
     void Terminate() override;
@@ -120,6 +124,7 @@ private:
     QString fileVersion_;
     TLoginProcedure* login_ = nullptr;
     QDialog* about_ = nullptr;
+    IListPageWindows* lists_ = nullptr;
     std::unique_ptr<display::TMultiLang> translation_;
     std::unique_ptr<support::ITimer> tmrStart_;
     std::unique_ptr<QPrinter> printer_;

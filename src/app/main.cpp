@@ -10,21 +10,16 @@
 #include <QApplication>
 #include <cstdio>
 #include <optional>
-#include <unistd.h>
 
 using namespace farbidder;
 using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv)
 {
-    // The list pages' browser shares its OpenGL contexts; this must be said before the
-    // application object exists. As root, the browser's processes cannot use their sandbox.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(u"farbidder"_s);
-    // The program runs until its main window closes, whatever list pages are still open.
+    // The program runs until its main window closes; the list pages are another program's
+    // windows and end with it.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     app::ReportFirstPaints();
 

@@ -1,13 +1,11 @@
 #include "app/program.h"
 
 #include "app/frmdialup.h"
-#include "app/frmweb.h"
 #include "display/frmgui.h"
 #include "support/reginst.h"
 #include "support/versioninfo.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QScreen>
 
 namespace farbidder::app {
@@ -41,7 +39,8 @@ TProgram::TProgram(support::TRegInst& settings, IPrompter& prompter,
       screen_(new display::TfrmGUI(klok_.Context(), &mainWindow_)),
       connect_(settings, prompter, environment.Timers, &mainWindow_),
       startup_(settings, prompter, fileVersion_, environment.Timers, &mainWindow_),
-      about_(settings.Language, fileVersion_, prompter, &mainWindow_), forms_(startup_, connect_),
+      about_(settings.Language, fileVersion_, prompter, &mainWindow_),
+      lists_(environment.ListPagesProgram), forms_(startup_, connect_),
       login_(TLoginParts{klok_, asta_, settings, prompter, forms_, mainWindow_, opener_,
                          mainWindow_.Translation(), &dialUpProcedure_, environment.Timers})
 {
@@ -50,6 +49,11 @@ TProgram::TProgram(support::TRegInst& settings, IPrompter& prompter,
     mainWindow_.SetClockScreen(*screen_);
     mainWindow_.SetLoginProcedure(login_);
     mainWindow_.SetAboutBox(about_);
+    mainWindow_.SetListPageWindows(lists_);
+    lists_.OnFailure = [this](const QString& reason) {
+        qWarning("farbidder: list pages: %s", qUtf8Printable(reason));
+        mainWindow_.ShowListUnavailable();
+    };
     mainWindow_.OnTerminate = [] { QCoreApplication::exit(0); };
 
     startup_.ListDialUpEntries = DialUpEntries(dialUp_);
@@ -66,15 +70,6 @@ TProgram::~TProgram()
     klok_.StopConnectionMonitor();
     klok_.Component().CloseAllConnections();
     klok_.LocalClock().CloseAllConnections();
-    // List pages still open go with the program. A page takes its own menus with it, which are
-    // top-level windows too: the pages are picked out before any goes.
-    QList<QPointer<TfrmWeb>> pages;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* page = qobject_cast<TfrmWeb*>(window))
-            pages.append(page);
-    }
-    for (const QPointer<TfrmWeb>& page : pages)
-        delete page.data();
 }
 
 void TProgram::Show()

@@ -5,6 +5,7 @@
 #include "app/frmhoofdscherm.h"
 #include "app/frmstartup.h"
 #include "app/klokdatamod.h"
+#include "app/listpagesprocess.h"
 #include "app/loginforms.h"
 #include "app/loginprocedure.h"
 #include "app/slaverelay.h"
@@ -27,6 +28,8 @@ struct TProgramEnvironment {
     TKlokEnvironment Klok = TKlokEnvironment::System();
     // The windows' timers: the log-in's start, the count-down, the progress form's waits.
     support::TimerFactory Timers = support::QtTimerFactory();
+    // The program that shows the list pages.
+    QString ListPagesProgram = TListPagesProcess::DefaultProgram();
 };
 
 // The buyer's client, every module and window made in the order they depend on each other: the
@@ -64,6 +67,7 @@ private:
     TfrmConnect connect_;
     TfrmStartup startup_;
     TAboutBox about_;
+    TListPagesProcess lists_;
     TLoginForms forms_;
     TLoginProcedure login_;
     // Slave mode only.

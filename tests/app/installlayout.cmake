@@ -18,6 +18,10 @@ set(expected
 foreach(program IN LISTS PROGRAMS)
   list(APPEND expected bin/${program})
 endforeach()
+# The client finds its list pages' program there (../libexec/farbidder from its own folder).
+if("farbidder" IN_LIST PROGRAMS)
+  list(APPEND expected libexec/farbidder/farbidder-lists)
+endif()
 foreach(path IN LISTS expected)
   if(NOT EXISTS ${PREFIX}/${path})
     message(FATAL_ERROR "not installed: ${path}")

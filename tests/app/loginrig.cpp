@@ -94,6 +94,7 @@ LoginRig::LoginRig(const QByteArray& address, const QStringList& arguments)
     klok.SetScreen(screen);
     klok.SetHost(window);
     window.SetLoginProcedure(login);
+    window.SetListPageWindows(lists);
     login.OnEndProgram = [this] { ++endings; };
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/frmhoofdscherm.h"
 #include "app/klokdatamod.h"
+#include "app/listpagewindows.h"
 #include "app/loginforms.h"
 #include "app/loginprocedure.h"
 #include "common/faketimer.h"
@@ -57,6 +58,18 @@ public:
     }
 };
 
+// The list pages asked for, as a list; `Accept` false stands for a program that cannot run.
+class RecordingListPages final : public app::IListPageWindows {
+public:
+    QList<app::TListPageRequest> Requests;
+    bool Accept = true;
+    bool Open(const app::TListPageRequest& request) override
+    {
+        Requests << request;
+        return Accept;
+    }
+};
+
 // Timers that run out as soon as the event loop runs: the log-in's pauses pass at once.
 support::TimerFactory InstantTimers();
 
@@ -106,6 +119,7 @@ struct LoginRig {
     serverdata::TdmAsta asta;
     app::TdmKlok klok;
     TRecordingKlokScherm screen;
+    RecordingListPages lists;
     app::TfrmHoofdScherm window;
     ScriptedLoginForms forms;
     RecordingOpener opener;

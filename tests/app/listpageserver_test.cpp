@@ -1,0 +1,147 @@
+// The list pages' program: every request line opens a page in a window of its own, a line that is
+// not a request opens nothing and says why, and closing the last page reports the requests read;
+// its input arrives as lines, however the writes cut them.
+#include "app/frmweb.h"
+#include "app/inputlines.h"
+#include "app/listpagerequest.h"
+#include "app/listpageserver.h"
+#include "common/eventloop.h"
+#include "scriptedprompter.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <cerrno>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace farbidder::test {
+namespace {
+
+using app::TListPageRequest;
+using namespace Qt::StringLiterals;
+
+// Chromium cannot use its sandbox as root, and Qt WebEngine wants shared OpenGL contexts set up
+// before the application object exists.
+const bool kWebEngineReady = [] {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
+class ListPageServer : public ::testing::Test {
+protected:
+    ListPageServer()
+    {
+        server.OnIdle = [this](int requests) { idle << requests; };
+        server.OnError = [this](const QString& reason) { errors << reason; };
+    }
+    QString Page(const QString& name) const
+    {
+        return QUrl::fromLocalFile(pages.filePath(name + u".html"_s)).toString();
+    }
+    static void Close(app::TfrmWeb* window)
+    {
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QTemporaryDir pages;
+    ScriptedPrompter prompter;
+    app::TListPageServer server{prompter};
+    QList<int> idle;
+    QStringList errors;
+};
+
+TEST_F(ListPageServer, EachRequestOpensAWindowAndClosingTheLastSaysHowManyWereRead)
+{
+    server.Take(TListPageRequest{u"Liste des transactions"_s, Page(u"a"_s), false, 1}.ToLine());
+    server.Take(TListPageRequest{u"Catalogue complet"_s, Page(u"b"_s), true, 2}.ToLine());
+    const QList<app::TfrmWeb*> windows = server.Windows();
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_EQ(windows[0]->windowTitle(), u"Liste des transactions"_s);
+    EXPECT_EQ(windows[1]->windowTitle(), u"Catalogue complet"_s);
+    const auto* address = windows[0]->findChild<QComboBox*>(u"URLs"_s);
+    EXPECT_FALSE(address->isEnabled());
+    EXPECT_TRUE(windows[1]->findChild<QComboBox*>(u"URLs"_s)->isEnabled());
+    EXPECT_TRUE(waitUntil([&] { return address->currentText() == Page(u"a"_s); }));
+
+    Close(windows[0]);
+    EXPECT_TRUE(idle.isEmpty());
+    Close(windows[1]);
+    EXPECT_EQ(idle, QList<int>{2});
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(ListPageServer, ALineThatIsNotARequestOpensNothingAndSaysWhy)
+{
+    const QByteArray lines[] = {
+        "",
+        "Liste des transactions",
+        "[1, 2]",
+        R"({"title": "T", "address": "http://x/"})",
+        R"({"title": "T", "address": "http://x/", "addressBox": "no", "language": 1})",
+        R"({"title": 7, "address": "http://x/", "addressBox": false, "language": 1})",
+    };
+    int read = 0;
+    for (const QByteArray& line : lines) {
+        server.Take(line);
+        ++read;
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_EQ(errors.size(), read);
+        // Nothing is open, so the client may end the program.
+        EXPECT_EQ(idle.size(), read);
+        EXPECT_EQ(idle.value(read - 1), read);
+    }
+    EXPECT_TRUE(server.Windows().isEmpty());
+
+    // With a page open, a bad line changes nothing for it.
+    server.Take(TListPageRequest{u"T"_s, Page(u"a"_s), false, 1}.ToLine());
+    server.Take("{");
+    EXPECT_EQ(server.Windows().size(), 1);
+    EXPECT_EQ(idle.size(), read);
+}
+
+TEST(InputLines, LinesArriveWholeHoweverTheWritesCutThemAndTheEndIsSaid)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    app::TInputLines input(ends[0]);
+    QList<QByteArray> lines;
+    QStringList errors;
+    bool ended = false;
+    input.OnLine = [&](const QByteArray& line) { lines << line; };
+    input.OnError = [&](const QString& problem) { errors << problem; };
+    input.OnEnd = [&] { ended = true; };
+
+    ASSERT_EQ(::write(ends[1], "first\nsec", 9), 9);
+    ASSERT_TRUE(waitUntil([&] { return lines.size() == 1; }));
+    ASSERT_EQ(::write(ends[1], "ond\n\nthird\n", 11), 11);
+    ASSERT_TRUE(waitUntil([&] { return lines.size() == 4; }));
+    EXPECT_EQ(lines, (QList<QByteArray>{"first", "second", "", "third"}));
+
+    // A line beyond the bound is dropped whole, once said, and the next one is read. The pipe
+    // holds less than the line: written as the reader on this thread takes it.
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    const QByteArray huge(app::TInputLines::MaxLine + 100, 'x');
+    for (qsizetype at = 0; at < huge.size();) {
+        const ssize_t wrote = ::write(ends[1], huge.constData() + at, huge.size() - at);
+        ASSERT_TRUE(wrote > 0 || errno == EAGAIN);
+        at += std::max<ssize_t>(wrote, 0);
+        pumpFor(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(::write(ends[1], "tail\nnext\n", 10), 10);
+    ASSERT_TRUE(waitUntil([&] { return lines.size() == 5; }));
+    EXPECT_EQ(lines.last(), "next");
+    EXPECT_EQ(errors.size(), 1);
+
+    ::close(ends[1]);
+    EXPECT_TRUE(waitUntil([&] { return ended; }));
+    ::close(ends[0]);
+}
+
+} // namespace
+} // namespace farbidder::test
