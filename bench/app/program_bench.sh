@@ -5,8 +5,9 @@
 #     (shown by the start timer half a second after the main window), against the first paint of
 #     the baseline's window; RUNS starts each (default 15);
 #   - memory: the client logged in to farbidder-hall and following a running clock, then with
-#     the transactions list page open, against the baseline's window alone and with a browser
-#     view of the same page. VmRSS of the process itself, and RSS and PSS (shared pages counted
+#     the transactions list page open (shown by farbidder-lists, the client's child), then with
+#     that page closed again, against the baseline's window alone and with a browser view of
+#     the same page. VmRSS of the process itself, and RSS and PSS (shared pages counted
 #     by their share) of the process with its helper processes (the browser's).
 #
 #   program_bench.sh FARBIDDER FARBIDDER_HALL LAUNCH BASELINE BASELINE_WEB [RUNS]
@@ -75,9 +76,18 @@ main=$(x11_window 10 '^Farbidder [0-9.]+')
 # A few lots on the screen, the clock running.
 sleep 15
 memory "$client" "farbidder, clock screen up"
-x11_open_transactions "$main" >/dev/null
+page=$(x11_open_transactions "$main")
+lists=$(x11_child "$client" farbidder-lists)
 sleep 8
 memory "$client" "farbidder, transactions list page open"
+# The page closed from its File menu: the list pages' program ends and gives its memory back.
+x11_focus "$page"
+xdotool mousemove --window "$page" 18 8 click 1
+sleep 0.5
+xdotool key Down Return
+x11_wait_exit 15 "$lists" "end of farbidder-lists after its last page closed"
+sleep 2
+memory "$client" "farbidder, list page closed again"
 end_process() {
   kill -TERM "$1" 2>/dev/null || true
   x11_wait_exit 10 "$1" "end of $2"

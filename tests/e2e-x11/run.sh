@@ -124,6 +124,9 @@ x11_screenshot "$shots/clock-2.png"
 step "transactions list page from the Lists menu"
 page=$(x11_open_transactions "$main")
 echo "list page window: $(xdotool getwindowname "$page")"
+# The page is shown by the list pages' program, which the client started for it.
+lists=$(x11_child "$client" farbidder-lists)
+[ -n "$lists" ] || x11_fail "no farbidder-lists under the client"
 
 # What the hall serves for that page, as a cross-check of what the browser shows.
 url="http://$address.1:8080/lists/list.asp?Auction=TAV&BuyCode1=1001&BuyCode2=1001&Language=EN"
@@ -173,6 +176,8 @@ x11_wait_exit 15 "$client" "farbidder ending after Close"
 status=0
 wait "$client" || status=$?
 [ "$status" = 0 ] || x11_fail "farbidder ended with $status (see $client_log)"
+# The list page still open went with the client.
+x11_wait_exit 5 "$lists" "end of farbidder-lists with the client"
 
 echo "screenshots in $shots:"
 ls "$shots"

@@ -43,6 +43,12 @@ x11_alive() {
   [ -n "$state" ] && [ "$state" != Z ]
 }
 
+# x11_child PARENT NAME: the pid of PARENT's child process called NAME (as /proc shows the name).
+x11_child() {
+  awk -v parent="$1" -v name="($2)" '$4 == parent && $2 == name { print $1; exit }' \
+    /proc/[0-9]*/stat 2>/dev/null
+}
+
 # x11_wait_exit SECONDS PID WHAT: waits for the process to end.
 x11_wait_exit() {
   x11_wait "$1" "$3" eval "! x11_alive $2"
