@@ -25,15 +25,6 @@ using farbidder::test::waitUntil;
 
 namespace {
 
-// Chromium cannot use its sandbox as root, and Qt WebEngine wants shared OpenGL contexts set up
-// before the application object exists.
-const bool kWebEngineReady = [] {
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
-
 class ListPageWindow : public ::testing::Test {
 protected:
     ListPageWindow()

@@ -23,15 +23,6 @@ namespace {
 using app::TListPageRequest;
 using namespace Qt::StringLiterals;
 
-// Chromium cannot use its sandbox as root, and Qt WebEngine wants shared OpenGL contexts set up
-// before the application object exists.
-const bool kWebEngineReady = [] {
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
-
 class ListPageServer : public ::testing::Test {
 protected:
     ListPageServer()
