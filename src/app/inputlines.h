@@ -19,6 +19,7 @@ public:
 
     // Each line without its line feed.
     std::function<void(const QByteArray& line)> OnLine;
+    // Once for every line dropped.
     std::function<void(const QString& problem)> OnError;
     // The input has ended (the writer closed it or went away).
     std::function<void()> OnEnd;

@@ -48,6 +48,12 @@ void TListPageServer::Take(const QByteArray& line)
     QObject::connect(window, &QObject::destroyed, window, [this, window] { Closed(window); });
 }
 
+void TListPageServer::TakeUnreadable(const QString& reason)
+{
+    ++requests_;
+    Refuse(reason);
+}
+
 void TListPageServer::Closed(TfrmWeb* window)
 {
     windows_.removeIf([window](const QPointer<TfrmWeb>& open) { return !open || open == window; });

@@ -22,6 +22,8 @@ public:
     TListPageServer& operator=(const TListPageServer&) = delete;
 
     void Take(const QByteArray& line);
+    // A request line that could not be read whole (too long): it counts as read.
+    void TakeUnreadable(const QString& reason);
 
     // No window is open after `requests` requests were read.
     std::function<void(int requests)> OnIdle;

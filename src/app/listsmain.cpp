@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     };
     app::TInputLines input(STDIN_FILENO);
     input.OnLine = [&server](const QByteArray& line) { server.Take(line); };
-    input.OnError = server.OnError;
+    input.OnError = [&server](const QString& problem) { server.TakeUnreadable(problem); };
     input.OnEnd = [] { QCoreApplication::quit(); };
     return application.exec();
 }

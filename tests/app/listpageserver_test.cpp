@@ -87,6 +87,10 @@ TEST_F(ListPageServer, ALineThatIsNotARequestOpensNothingAndSaysWhy)
         EXPECT_EQ(idle.size(), read);
         EXPECT_EQ(idle.value(read - 1), read);
     }
+    // A line dropped for its length counts as read too.
+    server.TakeUnreadable(u"too long"_s);
+    ++read;
+    EXPECT_EQ(idle.value(read - 1), read);
     EXPECT_TRUE(server.Windows().isEmpty());
 
     // With a page open, a bad line changes nothing for it.
