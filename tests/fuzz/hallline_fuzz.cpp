@@ -8,7 +8,7 @@
 //     2       the rest as raw bytes on the line (carriage returns end lines)
 //     3       the line drops and the buyer comes back on a new one
 //     4       time passes: the next byte times 50 ms; every timer that fits fires (the clock
-//             steps, the sweeps of lost lines, delayed answers)
+//             steps, the central system's sweep of lost lines)
 // Time passes only when an input says, so every input runs the same way.
 #include "auctionclock.h"
 #include "catalogue.h"
