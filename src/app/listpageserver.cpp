@@ -13,18 +13,18 @@ TListPageServer::~TListPageServer()
 {
     OnIdle = nullptr;
     // A window takes its own menus with it, which are windows too: copies, not the list.
-    const QList<QPointer<TfrmWeb>> windows = windows_;
+    const QList<QPointer<QWidget>> windows = windows_;
     windows_.clear();
-    for (const QPointer<TfrmWeb>& window : windows)
+    for (const QPointer<QWidget>& window : windows)
         delete window.data();
 }
 
 QList<TfrmWeb*> TListPageServer::Windows() const
 {
     QList<TfrmWeb*> open;
-    for (const QPointer<TfrmWeb>& window : windows_) {
-        if (window)
-            open << window.data();
+    for (const QPointer<QWidget>& window : windows_) {
+        if (auto* page = qobject_cast<TfrmWeb*>(window.data()))
+            open << page;
     }
     return open;
 }
@@ -45,7 +45,8 @@ void TListPageServer::Take(const QByteArray& line)
         return;
     }
     windows_ << window;
-    QObject::connect(window, &QObject::destroyed, window, [this, window] { Closed(window); });
+    QObject::connect(window, &QObject::destroyed, window,
+                     [this](const QObject* gone) { Closed(gone); });
 }
 
 void TListPageServer::TakeUnreadable(const QString& reason)
@@ -54,9 +55,10 @@ void TListPageServer::TakeUnreadable(const QString& reason)
     Refuse(reason);
 }
 
-void TListPageServer::Closed(TfrmWeb* window)
+void TListPageServer::Closed(const QObject* window)
 {
-    windows_.removeIf([window](const QPointer<TfrmWeb>& open) { return !open || open == window; });
+    windows_.removeIf(
+        [window](const QPointer<QWidget>& open) { return !open || open.data() == window; });
     if (windows_.isEmpty() && OnIdle)
         OnIdle(requests_);
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
+#include <QWidget>
 #include <functional>
 
 namespace farbidder::app {
@@ -33,12 +34,13 @@ public:
     QList<TfrmWeb*> Windows() const;
 
 private:
-    void Closed(TfrmWeb* window);
+    void Closed(const QObject* window);
     void Refuse(const QString& reason);
 
     IPrompter& prompter_;
     int requests_ = 0;
-    QList<QPointer<TfrmWeb>> windows_;
+    // Held as widgets: a window reports its end when only its QWidget part is left.
+    QList<QPointer<QWidget>> windows_;
 };
 
 } // namespace farbidder::app
