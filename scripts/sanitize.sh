@@ -11,13 +11,8 @@ if command -v ccache >/dev/null; then
 fi
 cmake --preset asan "${launcher[@]}" >/dev/null
 cmake --build --preset asan
-# Reports from system libraries that are not built with the sanitizers are set aside by the
-# files in tests/sanitizers (each entry says which library and why); the options go by the
-# environment, so every child process (farbidder-lists, the browser's helpers) takes them too.
-# A program may have options of its own there: asan-<program>.options.
-own=$PWD/tests/sanitizers
-export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1:include_if_exists=$own/asan-%b.options
-export LSAN_OPTIONS=suppressions=$own/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build-asan --output-on-failure -j 2 "$@"
+# The test preset sets the sanitizers' options in the environment, so every child process
+# (farbidder-lists, the browser's helpers) takes them too. Reports from system libraries that
+# are not built with the sanitizers are set aside by the files in tests/sanitizers (each says
+# which library and why); a program may have options of its own there: asan-<program>.options.
+ctest --preset asan "$@"
