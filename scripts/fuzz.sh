@@ -5,6 +5,14 @@
 # build-fuzz/findings/). Usage: scripts/fuzz.sh [seconds] [target...]
 # FUZZ_RUNS=N also ends each run after N executions, whichever comes first.
 set -euo pipefail
+# AddressSanitizer keeps the call stack of every allocation for ever. Qt is built without frame
+# pointers, so the fast unwinder reads through its frames into whatever the registers hold and
+# nearly every allocation inside Qt leaves a stack never seen before: a long run grows by about
+# half a kilobyte an execution until libFuzzer's memory limit stops it, though the live heap
+# stays small. Fuzzing records no allocation stacks; a finding is replayed with the exact
+# unwinder, so its report still says where the memory came from.
+fuzz_asan_options=${ASAN_OPTIONS:-malloc_context_size=0}
+replay_asan_options=${ASAN_OPTIONS:-fast_unwind_on_malloc=0}
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
@@ -36,11 +44,20 @@ for target in "${targets[@]}"; do
   dict=()
   [ -f "tests/fuzz/dict/$target.dict" ] && dict=(-dict="tests/fuzz/dict/$target.dict")
   log="$build_dir/findings/$target.log"
-  if ! "$build_dir/tests/fuzz/fuzz_$target" "${dict[@]}" "${runs[@]}" -max_total_time="$seconds" \
-       -print_final_stats=1 -artifact_prefix="$build_dir/findings/$target-" \
+  started="$build_dir/findings/.$target.started"
+  touch "$started"
+  if ! ASAN_OPTIONS="$fuzz_asan_options" "$build_dir/tests/fuzz/fuzz_$target" "${dict[@]}" \
+       "${runs[@]}" -max_total_time="$seconds" -print_final_stats=1 \
+       -artifact_prefix="$build_dir/findings/$target-" \
        "$work" "tests/fuzz/corpus/$target" >"$log" 2>&1; then
     echo "$target: FINDING, see $log" >&2
     tail -n 40 "$log" >&2
+    find "$build_dir/findings" -name "$target-*" ! -name '*.log' -newer "$started" -print0 |
+      while IFS= read -r -d '' finding; do
+        ASAN_OPTIONS="$replay_asan_options" "$build_dir/tests/fuzz/fuzz_$target" "$finding" \
+          >"$finding.log" 2>&1 || true
+        echo "$finding replayed with full allocation stacks: $finding.log" >&2
+      done
     failed=1
     continue
   fi
