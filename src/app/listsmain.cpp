@@ -1,9 +1,9 @@
 // farbidder-lists: the list pages of the buyer's client, each in a browser window of its own. The
 // client starts it when the buyer first asks for a page and writes one request per line on its
 // input; it ends when that input ends.
-#include "app/inputlines.h"
 #include "app/listpageserver.h"
 #include "app/prompter.h"
+#include "support/inputlines.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     server.OnError = [](const QString& reason) {
         std::fprintf(stderr, "farbidder-lists: %s\n", qUtf8Printable(reason));
     };
-    app::TInputLines input(STDIN_FILENO);
+    support::TInputLines input(STDIN_FILENO);
     input.OnLine = [&server](const QByteArray& line) { server.Take(line); };
     input.OnError = [&server](const QString& problem) { server.TakeUnreadable(problem); };
     input.OnEnd = [] { QCoreApplication::quit(); };

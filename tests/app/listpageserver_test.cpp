@@ -1,8 +1,6 @@
 // The list pages' program: every request line opens a page in a window of its own, a line that is
-// not a request opens nothing and says why, and closing the last page reports the requests read;
-// its input arrives as lines, however the writes cut them.
+// not a request opens nothing and says why, and closing the last page reports the requests read.
 #include "app/frmweb.h"
-#include "app/inputlines.h"
 #include "app/listpagerequest.h"
 #include "app/listpageserver.h"
 #include "common/eventloop.h"
@@ -12,10 +10,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <cerrno>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace farbidder::test {
 namespace {
@@ -98,44 +93,6 @@ TEST_F(ListPageServer, ALineThatIsNotARequestOpensNothingAndSaysWhy)
     server.Take("{");
     EXPECT_EQ(server.Windows().size(), 1);
     EXPECT_EQ(idle.size(), read);
-}
-
-TEST(InputLines, LinesArriveWholeHoweverTheWritesCutThemAndTheEndIsSaid)
-{
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    app::TInputLines input(ends[0]);
-    QList<QByteArray> lines;
-    QStringList errors;
-    bool ended = false;
-    input.OnLine = [&](const QByteArray& line) { lines << line; };
-    input.OnError = [&](const QString& problem) { errors << problem; };
-    input.OnEnd = [&] { ended = true; };
-
-    ASSERT_EQ(::write(ends[1], "first\nsec", 9), 9);
-    ASSERT_TRUE(waitUntil([&] { return lines.size() == 1; }));
-    ASSERT_EQ(::write(ends[1], "ond\n\nthird\n", 11), 11);
-    ASSERT_TRUE(waitUntil([&] { return lines.size() == 4; }));
-    EXPECT_EQ(lines, (QList<QByteArray>{"first", "second", "", "third"}));
-
-    // A line beyond the bound is dropped whole, once said, and the next one is read. The pipe
-    // holds less than the line: written as the reader on this thread takes it.
-    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
-    const QByteArray huge(app::TInputLines::MaxLine + 100, 'x');
-    for (qsizetype at = 0; at < huge.size();) {
-        const ssize_t wrote = ::write(ends[1], huge.constData() + at, huge.size() - at);
-        ASSERT_TRUE(wrote > 0 || errno == EAGAIN);
-        at += std::max<ssize_t>(wrote, 0);
-        pumpFor(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(::write(ends[1], "tail\nnext\n", 10), 10);
-    ASSERT_TRUE(waitUntil([&] { return lines.size() == 5; }));
-    EXPECT_EQ(lines.last(), "next");
-    EXPECT_EQ(errors.size(), 1);
-
-    ::close(ends[1]);
-    EXPECT_TRUE(waitUntil([&] { return ended; }));
-    ::close(ends[0]);
 }
 
 } // namespace

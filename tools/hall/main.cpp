@@ -1,6 +1,7 @@
 // farbidder-hall: the auction hall on one machine, for running the buyer's client without the
 // auction system.
 #include "hall.h"
+#include "support/inputlines.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -57,33 +58,19 @@ bool ReadAdminAddress(const QString& text, TAdminConfig& admin)
     return true;
 }
 
-// Admin commands typed on the standard input, one per line.
+// Admin commands typed on the standard input, one per line. Without a console (or once it
+// closes) the hall goes on without one.
 void ReadConsole(THall& hall)
 {
-    auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
-    auto* pending = new QByteArray;
-    QObject::connect(qApp, &QObject::destroyed, [pending] { delete pending; });
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [&hall, notifier, pending] {
-        char buffer[4096];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            // No console (or it closed): the hall goes on without one.
-            notifier->setEnabled(false);
-            return;
-        }
-        pending->append(buffer, n);
-        qsizetype end;
-        while ((end = pending->indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(pending->first(end));
-            pending->remove(0, end + 1);
-            if (!line.trimmed().isEmpty())
-                std::fputs((hall.Execute(line).trimmed() + u'\n').toUtf8().constData(), stdout);
-            std::fflush(stdout);
-        }
-        // A line without end this long is not a command.
-        if (pending->size() > 4096)
-            pending->clear();
-    });
+    // A line this long is not a command.
+    constexpr qsizetype kLongestCommand = 4096;
+    auto* console = new farbidder::support::TInputLines(STDIN_FILENO, kLongestCommand, qApp);
+    console->OnLine = [&hall](const QByteArray& bytes) {
+        const QString line = QString::fromUtf8(bytes);
+        if (!line.trimmed().isEmpty())
+            std::fputs((hall.Execute(line).trimmed() + u'\n').toUtf8().constData(), stdout);
+        std::fflush(stdout);
+    };
 }
 
 } // namespace

@@ -1,15 +1,15 @@
-#include "app/inputlines.h"
+#include "support/inputlines.h"
 
 #include <QSocketNotifier>
 #include <cerrno>
 #include <unistd.h>
 
-namespace farbidder::app {
+namespace farbidder::support {
 
 using namespace Qt::StringLiterals;
 
-TInputLines::TInputLines(int descriptor)
-    : descriptor_(descriptor),
+TInputLines::TInputLines(int descriptor, qsizetype maxLine, QObject* parent)
+    : QObject(parent), descriptor_(descriptor), maxLine_(maxLine),
       notifier_(new QSocketNotifier(descriptor, QSocketNotifier::Read, this))
 {
     connect(notifier_, &QSocketNotifier::activated, this, &TInputLines::Read);
@@ -45,12 +45,12 @@ void TInputLines::TakeLines()
             OnLine(line);
     }
     pending_.remove(0, start);
-    if (pending_.size() > MaxLine) {
+    if (pending_.size() > maxLine_) {
         pending_.clear();
         if (!discarding_ && OnError)
-            OnError(u"an input line longer than %1 bytes is dropped"_s.arg(MaxLine));
+            OnError(u"an input line longer than %1 bytes is dropped"_s.arg(maxLine_));
         discarding_ = true;
     }
 }
 
-} // namespace farbidder::app
+} // namespace farbidder::support

@@ -6,16 +6,17 @@
 
 class QSocketNotifier;
 
-namespace farbidder::app {
+namespace farbidder::support {
 
-// Lines from a file descriptor (the program's standard input), read as they come on the event
+// Lines from a file descriptor (a program's standard input), read as they come on the event
 // loop.
 class TInputLines : public QObject {
 public:
-    // A longer line is dropped and reported, so a peer cannot make it grow without bound.
-    static constexpr qsizetype MaxLine = 64 * 1024;
+    // A longer line is dropped whole and reported, so a writer cannot make it grow without bound.
+    static constexpr qsizetype DefaultMaxLine = 64 * 1024;
 
-    explicit TInputLines(int descriptor);
+    explicit TInputLines(int descriptor, qsizetype maxLine = DefaultMaxLine,
+                         QObject* parent = nullptr);
 
     // Each line without its line feed.
     std::function<void(const QByteArray& line)> OnLine;
@@ -29,9 +30,10 @@ private:
     void TakeLines();
 
     int descriptor_;
+    qsizetype maxLine_;
     QSocketNotifier* notifier_;
     QByteArray pending_;
     bool discarding_ = false;
 };
 
-} // namespace farbidder::app
+} // namespace farbidder::support
