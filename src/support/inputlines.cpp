@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 #include <cerrno>
 #include <unistd.h>
+#include <utility>
 
 namespace farbidder::support {
 
@@ -33,18 +34,18 @@ void TInputLines::Read()
 
 void TInputLines::TakeLines()
 {
-    qsizetype start = 0;
+    // Each line leaves the buffer before it is handled: a handler that runs the event loop (a
+    // message box) reads on into the same buffer and must find only what is still unhandled.
     qsizetype end;
-    while ((end = pending_.indexOf('\n', start)) >= 0) {
-        const QByteArray line = pending_.mid(start, end - start);
-        start = end + 1;
+    while ((end = pending_.indexOf('\n')) >= 0) {
+        const QByteArray line = pending_.first(end);
+        pending_.remove(0, end + 1);
         // The end of a line too long to keep.
         if (std::exchange(discarding_, false))
             continue;
         if (OnLine)
             OnLine(line);
     }
-    pending_.remove(0, start);
     if (pending_.size() > maxLine_) {
         pending_.clear();
         if (!discarding_ && OnError)

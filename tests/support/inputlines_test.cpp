@@ -1,5 +1,6 @@
 // Lines from a descriptor arrive whole however the writes cut them; a line beyond the bound is
-// dropped whole and said once; the end of the input is said.
+// dropped whole and said once; the end of the input is said; a handler that runs the event loop
+// (a message box) sees every line once, in order.
 #include "common/eventloop.h"
 #include "support/inputlines.h"
 
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <utility>
 
 namespace farbidder::test {
 namespace {
@@ -48,6 +50,32 @@ TEST(InputLines, LinesArriveWholeHoweverTheWritesCutThemAndTheEndIsSaid)
 
     ::close(ends[1]);
     EXPECT_TRUE(waitUntil([&] { return ended; }));
+    ::close(ends[0]);
+}
+
+// The list pages' program shows a box while it handles a request; the box's loop reads on. Each
+// line must still reach the handler exactly once, or the program counts more requests than the
+// client sent and is never ended.
+TEST(InputLines, AHandlerThatRunsTheEventLoopSeesEveryLineOnceInOrder)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    support::TInputLines input(ends[0]);
+    QList<QByteArray> lines;
+    bool boxShown = false;
+    input.OnLine = [&](const QByteArray& line) {
+        lines << line;
+        if (!std::exchange(boxShown, true)) {
+            EXPECT_EQ(::write(ends[1], "third\n", 6), 6);
+            pumpFor(std::chrono::milliseconds(50));
+        }
+    };
+
+    ASSERT_EQ(::write(ends[1], "first\nsecond\n", 13), 13);
+    ASSERT_TRUE(waitUntil([&] { return lines.size() >= 3; }));
+    pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(lines, (QList<QByteArray>{"first", "second", "third"}));
+    ::close(ends[1]);
     ::close(ends[0]);
 }
 
