@@ -1,24 +1,42 @@
 #include "app/instancelock.h"
 
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace farbidder::app {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-// Each user has a lock of their own: another user's copy must not keep anyone out.
-QByteArray AbstractName(const QString& name)
+QString SystemError()
 {
-    return QByteArray("farbidder/") + name.toUtf8() + '/' + QByteArray::number(getuid());
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 } // namespace
 
-TSingleInstanceLock::TSingleInstanceLock(const QString& name) : name_(name) {}
+QString TSingleInstanceLock::DefaultFolder()
+{
+    // Qt gives no runtime folder when the one it would use belongs to someone else.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        return runtime;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    QDir().mkpath(cache);
+    return cache;
+}
+
+TSingleInstanceLock::TSingleInstanceLock(const QString& name, const QString& folder)
+    : path_(folder + u"/farbidder-"_s + name + u".lock"_s)
+{
+}
 
 TSingleInstanceLock::~TSingleInstanceLock()
 {
@@ -30,36 +48,28 @@ bool TSingleInstanceLock::Acquire()
     if (Held())
         return true;
     error_.clear();
-    const QByteArray name = AbstractName(name_);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (static_cast<std::size_t>(name.size()) + 1 > sizeof(address.sun_path)) {
-        error_ = QStringLiteral("lock name too long");
-        return false;
-    }
-    // A leading NUL puts the name in the abstract namespace; it is not NUL-terminated.
-    std::memcpy(address.sun_path + 1, name.constData(), name.size());
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    heldElsewhere_ = false;
+    const int fd = ::open(QFile::encodeName(path_).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        error_ = QString::fromLocal8Bit(std::strerror(errno));
+        error_ = path_ + u": "_s + SystemError();
         return false;
     }
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-        error_ = QString::fromLocal8Bit(std::strerror(errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        heldElsewhere_ = errno == EWOULDBLOCK;
+        error_ = heldElsewhere_ ? u"held by another copy"_s : path_ + u": "_s + SystemError();
         ::close(fd);
         return false;
     }
-    socket_ = fd;
+    file_ = fd;
     return true;
 }
 
 void TSingleInstanceLock::Release()
 {
-    if (socket_ >= 0)
-        ::close(socket_);
-    socket_ = -1;
+    if (file_ >= 0)
+        ::close(file_);
+    file_ = -1;
 }
 
 } // namespace farbidder::app

@@ -1,4 +1,5 @@
 // farbidder: the off-site buyer's client of the fish auction clock.
+#include "app/coredumps.h"
 #include "app/instancelock.h"
 #include "app/practice.h"
 #include "app/program.h"
@@ -16,6 +17,8 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv)
 {
+    // Before anything holds a secret.
+    app::KeepMemoryOutOfCoreDumps();
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(u"farbidder"_s);
     // The program runs until its main window closes; the list pages are another program's

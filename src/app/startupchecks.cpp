@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <cstdio>
 
 namespace farbidder::app {
 
@@ -14,7 +15,14 @@ bool ClaimSingleInstance(TSingleInstanceLock& lock, IPrompter& prompter)
 {
     if (lock.Acquire())
         return true;
-    prompter.Error(u"Farbidder already started, it can only run once !"_s);
+    // Also for whoever started it from a terminal or a service, where a box may be seen by
+    // nobody.
+    const QString text = u"Farbidder already started, it can only run once !"_s;
+    std::fprintf(stderr, "farbidder: %s\n", qUtf8Printable(text));
+    if (!lock.HeldElsewhere())
+        std::fprintf(stderr, "farbidder: the single-instance lock: %s\n",
+                     qUtf8Printable(lock.Error()));
+    prompter.Error(text);
     return false;
 }
 

@@ -9,7 +9,8 @@ class IPrompter;
 class TSingleInstanceLock;
 
 // Takes the single-instance lock; when another copy holds it (or the lock cannot be made) the
-// buyer is told "Farbidder already started, it can only run once !" and the result is false:
+// buyer is told "Farbidder already started, it can only run once !", in a box and on the
+// standard error, and the result is false:
 // the program must end without creating anything. The other copy is left as it is.
 bool ClaimSingleInstance(TSingleInstanceLock& lock, IPrompter& prompter);
 

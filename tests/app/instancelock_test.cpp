@@ -2,9 +2,11 @@
 #include "app/startupchecks.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using farbidder::app::TSingleInstanceLock;
@@ -19,6 +21,12 @@ QString LockName()
     return u"test-"_s + QString::fromLatin1(test->name()) + u'-' +
            QString::number(QCoreApplication::applicationPid());
 }
+
+// The lock files stay after their copies (as they should); the tests' own go afterwards.
+class SingleInstance : public ::testing::Test {
+protected:
+    void TearDown() override { QFile::remove(TSingleInstanceLock(LockName()).Path()); }
+};
 
 // One starting copy of the program, in a process of its own.
 class Copy {
@@ -44,6 +52,12 @@ public:
             process_.waitForReadyRead(10000);
         return QString::fromUtf8(process_.readLine()).trimmed();
     }
+    // The lines the copy wrote to its standard error.
+    QStringList Complained()
+    {
+        process_.waitForFinished(10000);
+        return QString::fromUtf8(process_.readAllStandardError()).split(u'\n');
+    }
     int ExitCode()
     {
         EXPECT_TRUE(process_.waitForFinished(10000));
@@ -65,7 +79,7 @@ private:
     QProcess process_;
 };
 
-TEST(SingleInstance, ASecondCopyIsToldAndEndsWhileTheFirstRunsOn)
+TEST_F(SingleInstance, ASecondCopyIsToldAndEndsWhileTheFirstRunsOn)
 {
     Copy first(LockName());
     ASSERT_EQ(first.Said(), u"locked"_s);
@@ -73,6 +87,9 @@ TEST(SingleInstance, ASecondCopyIsToldAndEndsWhileTheFirstRunsOn)
     Copy second(LockName());
     EXPECT_EQ(second.Said(), u"error: Farbidder already started, it can only run once !"_s);
     EXPECT_EQ(second.ExitCode(), 3);
+    // Started from a terminal or a service, the box alone may be seen by nobody.
+    EXPECT_TRUE(second.Complained().contains(
+        u"farbidder: Farbidder already started, it can only run once !"_s));
     EXPECT_TRUE(first.Running());
 
     first.End();
@@ -80,7 +97,7 @@ TEST(SingleInstance, ASecondCopyIsToldAndEndsWhileTheFirstRunsOn)
     EXPECT_EQ(third.Said(), u"locked"_s);
 }
 
-TEST(SingleInstance, ACrashedCopyNeverBlocksTheNextStart)
+TEST_F(SingleInstance, ACrashedCopyNeverBlocksTheNextStart)
 {
     Copy first(LockName());
     ASSERT_EQ(first.Said(), u"locked"_s);
@@ -90,7 +107,7 @@ TEST(SingleInstance, ACrashedCopyNeverBlocksTheNextStart)
     EXPECT_EQ(next.Said(), u"locked"_s);
 }
 
-TEST(SingleInstance, AProgramStartedByACopyDoesNotHoldTheLock)
+TEST_F(SingleInstance, AProgramStartedByACopyDoesNotHoldTheLock)
 {
     Copy first(LockName(), {u"--spawn"_s});
     ASSERT_EQ(first.Said(), u"locked"_s);
@@ -103,7 +120,20 @@ TEST(SingleInstance, AProgramStartedByACopyDoesNotHoldTheLock)
     ::kill(static_cast<pid_t>(child), SIGKILL);
 }
 
-TEST(SingleInstance, WithinOneProcessTheLockIsHeldUntilReleased)
+// A lock any local user can take would let one user keep another's client from starting.
+TEST_F(SingleInstance, AnotherLocalUserCannotKeepAUserOut)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to play another user";
+    Copy other(LockName(), {u"--hostile"_s, QString::number(::getuid())});
+    ASSERT_EQ(other.Said(), u"squatting"_s);
+
+    TSingleInstanceLock lock(LockName());
+    EXPECT_TRUE(lock.Acquire()) << lock.Error().toStdString();
+    other.End();
+}
+
+TEST_F(SingleInstance, WithinOneProcessTheLockIsHeldUntilReleased)
 {
     TSingleInstanceLock first(LockName());
     TSingleInstanceLock second(LockName());

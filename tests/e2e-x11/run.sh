@@ -72,8 +72,10 @@ x11_log_line 15 "$hall_log" "admin commands on" >/dev/null
 step "farbidder, settings of ACH1001 in a folder of its own"
 x11_write_settings "$work/config" "$address.1" ACH1001 2
 client_log=$work/farbidder.log
-XDG_CONFIG_HOME="$work/config" FARBIDDER_LOG_DIR="$work/logs" QT_QPA_PLATFORM=xcb \
-  QTWEBENGINE_DISABLE_SANDBOX=1 "$farbidder" </dev/null >"$client_log" 2>&1 &
+# A runtime folder of its own: a copy of the client already running for this user keeps its
+# single-instance lock in his.
+XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work" FARBIDDER_LOG_DIR="$work/logs" \
+  QT_QPA_PLATFORM=xcb QTWEBENGINE_DISABLE_SANDBOX=1 "$farbidder" </dev/null >"$client_log" 2>&1 &
 client=$!
 x11_started "$client"
 

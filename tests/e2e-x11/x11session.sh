@@ -19,9 +19,8 @@ x11_fail() {
 }
 
 # x11_isolate SCRIPT ARGS...: runs the script again in a network namespace of its own (as root,
-# where the kernel allows it), with only its loopback interface: the single-instance lock and
-# the ports of copies already running on this machine cannot disturb it, nor it them. Elsewhere
-# it carries on as it is.
+# where the kernel allows it), with only its loopback interface: the ports of copies already
+# running on this machine cannot disturb it, nor it them. Elsewhere it carries on as it is.
 x11_isolate() {
   if [ -z "${X11_ISOLATED:-}" ] && [ "$(id -u)" = 0 ] && unshare -n true 2>/dev/null; then
     X11_ISOLATED=1 exec unshare -n bash "$@"

@@ -68,5 +68,19 @@ TEST_F(AdminInterface, AnOverlongLineIsRefusedAndTheConnectionClosed)
     EXPECT_EQ(again.readLine(), "no faults\n");
 }
 
+// A web page the buyer opens can make his browser post to a loopback port: the lines of its
+// request must never run as commands.
+TEST_F(AdminInterface, AnHttpRequestIsRefusedAndNothingOfItRuns)
+{
+    Start(21);
+    const QByteArrayList answers = Exchange("POST /admin HTTP/1.1\r\nHost: 127.0.23.26:8529\r\n"
+                                            "Content-Type: text/plain\r\n\r\nclose 2\nquit\n",
+                                            1);
+    EXPECT_EQ(answers, QByteArrayList{"an HTTP request is no admin command"});
+    EXPECT_TRUE(waitUntil([&] { return socket_.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_FALSE(hall_->Clock(2)->IsClosed());
+    EXPECT_FALSE(Logged(u"admin: close 2"_s));
+}
+
 } // namespace
 } // namespace farbidder::hall

@@ -1,7 +1,6 @@
 // The program itself as a slave clock: started with the command line a hall would give it, it
 // logs in by itself and runs a whole sale with nobody at the screen, repeating the clock to the
 // hall's display.
-#include "app/instancelock.h"
 #include "app/slaverelay.h"
 #include "common/eventloop.h"
 #include "common/quickhall.h"
@@ -41,17 +40,6 @@ bool HallGroupsStayOnLoopback(const QByteArray& group, QString& whyNot)
         return true;
     whyNot = u"multicast to %1 is not routed over the loopback interface (as root: ip route add "
              u"224.0.0.0/4 dev lo)"_s.arg(QString::fromLatin1(group));
-    return false;
-}
-
-// The program runs once per user on a machine: another copy (a person's, another test's) must
-// have ended before this one starts.
-bool NoOtherCopyRuns(QString& whyNot)
-{
-    app::TSingleInstanceLock lock;
-    if (waitUntil([&] { return lock.Acquire(); }, std::chrono::milliseconds(60000)))
-        return true;
-    whyNot = u"another copy of farbidder runs for this user on this machine"_s;
     return false;
 }
 
@@ -104,12 +92,11 @@ TEST(SlaveProgram, LogsInByItselfAndRunsAWholeSaleUnattended)
                   R"("logicalDpi":96,"logicalDpiScaleFactor":1.0,"dpr":1}]})");
     screens.close();
 
-    if (QString whyNot; !NoOtherCopyRuns(whyNot))
-        GTEST_SKIP() << whyNot.toStdString();
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + screens.fileName());
     environment.insert(u"XDG_CONFIG_HOME"_s, configHome);
+    // Its single-instance lock too: a copy already running for this user keeps his.
     environment.insert(u"XDG_RUNTIME_DIR"_s, dir.path());
     environment.insert(u"FARBIDDER_LOG_DIR"_s, dir.filePath(u"log"_s));
     environment.insert(u"QTWEBENGINE_DISABLE_SANDBOX"_s, u"1"_s);

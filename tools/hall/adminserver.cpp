@@ -1,5 +1,6 @@
 #include "adminserver.h"
 
+#include <QRegularExpression>
 #include <QTcpSocket>
 
 namespace farbidder::hall {
@@ -14,6 +15,14 @@ QByteArray OneLine(const QString& result)
     for (QString& line : lines)
         line = line.trimmed();
     return lines.join(u" | "_s).toUtf8() + '\n';
+}
+
+// A request line ("POST /admin HTTP/1.1"): no command looks like one, and a web page the buyer
+// opens can make his browser send it to any loopback port.
+bool LooksLikeHttp(const QByteArray& line)
+{
+    static const QRegularExpression requestLine(u"^[A-Za-z]+ \\S+ HTTP/\\d(\\.\\d)?$"_s);
+    return requestLine.match(QString::fromLatin1(line)).hasMatch();
 }
 
 } // namespace
@@ -73,6 +82,12 @@ void TAdminServer::Read(QTcpSocket* socket)
         const QByteArray raw = socket->readLine(MaxLine + 1);
         if (!raw.endsWith('\n')) {
             socket->write("line longer than 4096 bytes\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        if (LooksLikeHttp(raw.trimmed())) {
+            // Nothing after it runs either: its headers and body are the page's, not ours.
+            socket->write("an HTTP request is no admin command\n");
             socket->disconnectFromHost();
             return;
         }

@@ -10,8 +10,8 @@ namespace farbidder::hall {
 
 // The admin commands over TCP, for a test or a script that drives the hall while a client runs:
 // one command a line (UTF-8, ended by LF), and one line back for each, the lines of a listing
-// joined by " | ". At most eight connections; a line longer than 4 KiB is answered with an
-// error and the connection closed.
+// joined by " | ". At most eight connections; a line longer than 4 KiB, or an HTTP request
+// line, is answered with an error and the connection closed.
 class TAdminServer {
 public:
     using Handler = std::function<QString(const QString& line)>;
