@@ -13,6 +13,7 @@
 #include "display/frmgui.h"
 #include "serverdata/datamodreportasta.h"
 #include "support/reginst.h"
+#include "support/webaddress.h"
 
 #include <QAbstractEventDispatcher>
 #include <QActionGroup>
@@ -286,6 +287,12 @@ void TfrmHoofdScherm::OpenList(const TListPage& page)
     const QString address =
         ListPageAddress(asta_.ListBaseUrl(), QString::fromLatin1(clocks[1].Slot.BuyerId),
                         QString::fromLatin1(clocks[2].Slot.BuyerId), settings_.Language, page);
+    // The address comes from the data server: a local file or a script is never asked for.
+    if (!support::WebAddress(address)) {
+        prompter_.Warning(translation_->Lookup(u"@msgNoListAvailable"_s) + u"\r\n"_s +
+                          translation_->Lookup(u"@msgListNotWeb"_s) + u' ' + asta_.ListBaseUrl());
+        return;
+    }
     if (!lists_ || !lists_->Open({page.Title, address, false, settings_.Language}))
         ShowListUnavailable();
 }

@@ -2,7 +2,9 @@
 
 #include "app/busyindicator.h"
 #include "app/logo.h"
+#include "app/prompter.h"
 #include "app/wordlists.h"
+#include "support/webaddress.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -24,17 +26,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Tells the window every address the browser's main frame is about to go to.
+// Tells the window every address the browser's main frame is about to go to, and goes only to
+// web pages: the list pages come from the network and may lead anywhere, and a local file or a
+// script must never be shown (a frame inside a page may still be blank).
 class ReportingPage final : public QWebEnginePage {
 public:
-    ReportingPage(std::function<void(const QUrl&)> navigating, QObject* parent)
-        : QWebEnginePage(parent), navigating_(std::move(navigating))
+    ReportingPage(std::function<void(const QUrl&)> navigating,
+                  std::function<void(const QUrl&)> refused, QObject* parent)
+        : QWebEnginePage(parent), navigating_(std::move(navigating)), refused_(std::move(refused))
     {
     }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
+        if (!support::IsWebAddress(url)) {
+            if (isMainFrame)
+                refused_(url);
+            return !isMainFrame && url.scheme() == u"about"_s;
+        }
         if (isMainFrame)
             navigating_(url);
         return true;
@@ -42,6 +52,7 @@ protected:
 
 private:
     std::function<void(const QUrl&)> navigating_;
+    std::function<void(const QUrl&)> refused_;
 };
 
 bool AskForPrinter(QPrinter& printer, QWidget* parent)
@@ -53,7 +64,7 @@ bool AskForPrinter(QPrinter& printer, QWidget* parent)
 } // namespace
 
 TfrmWeb::TfrmWeb(int language, IPrompter& prompter, QWidget* parent)
-    : QMainWindow(parent), ChoosePrinter(AskForPrinter),
+    : QMainWindow(parent), ChoosePrinter(AskForPrinter), prompter_(prompter),
       printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)), browser_(new QWebEngineView),
       urls_(new QComboBox), addressPanel_(new QLabel), animation_(new TBusyIndicator),
       toolBar_(new QToolBar), addressBar_(new QToolBar)
@@ -64,7 +75,8 @@ TfrmWeb::TfrmWeb(int language, IPrompter& prompter, QWidget* parent)
     resize(1024, 768);
 
     browser_->setObjectName(u"WebBrowser1"_s);
-    browser_->setPage(new ReportingPage([this](const QUrl& url) { Navigating(url); }, browser_));
+    browser_->setPage(new ReportingPage([this](const QUrl& url) { Navigating(url); },
+                                        [this](const QUrl& url) { Refuse(url); }, browser_));
     connect(browser_, &QWebEngineView::loadStarted, this, [this] { ShowLoading(true); });
     connect(browser_, &QWebEngineView::loadFinished, this, [this] { ShowLoading(false); });
     connect(browser_, &QWebEngineView::printFinished, this, [this] {
@@ -177,8 +189,22 @@ void TfrmWeb::GoHome()
 
 void TfrmWeb::Navigate(const QString& address)
 {
-    if (!address.isEmpty())
-        browser_->setUrl(QUrl::fromUserInput(address));
+    if (address.isEmpty())
+        return;
+    const QUrl url = QUrl::fromUserInput(address);
+    if (support::IsWebAddress(url))
+        browser_->setUrl(url);
+    else
+        Refuse(url);
+}
+
+// Told once the browser's call is over: a box must not run the event loop inside it.
+void TfrmWeb::Refuse(const QUrl& url)
+{
+    const QString text =
+        translation_->Lookup(u"@msgOnlyWebPages"_s) + u' ' + url.toString(QUrl::FullyEncoded);
+    QMetaObject::invokeMethod(
+        this, [this, text] { prompter_.Warning(text); }, Qt::QueuedConnection);
 }
 
 void TfrmWeb::NavigateFromAddressBox()

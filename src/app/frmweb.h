@@ -22,7 +22,7 @@ class TBusyIndicator;
 
 // A small browser window for the auction's list pages, with a history of its own: back and
 // forward (Alt+Left, Alt+Right), stop, refresh (F5), print, an address box, and a busy animation
-// while a page loads. It frees itself when closed.
+// while a page loads. It shows web pages (http, https) only. It frees itself when closed.
 class TfrmWeb : public QMainWindow {
     Q_OBJECT
 public:
@@ -52,10 +52,13 @@ private:
     void Navigate(const QString& address);
     void NavigateFromAddressBox();
     void Navigating(const QUrl& url);
+    // Anything but a web page (http, https) is never shown; the buyer is told.
+    void Refuse(const QUrl& url);
     void ShowLoading(bool loading);
     void ShowHistoryButtons();
     void Print();
 
+    IPrompter& prompter_;
     std::unique_ptr<display::TMultiLang> translation_;
     TWebHistory history_;
     QString home_;

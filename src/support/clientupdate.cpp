@@ -1,25 +1,12 @@
 #include "support/clientupdate.h"
 
-#include <QUrl>
-#include <optional>
+#include "support/webaddress.h"
 
 namespace farbidder::support {
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Real download addresses hold spaces and "|", so the address is read tolerantly (those are
-// encoded, not refused). Only web addresses with a host pass: the address comes from the network
-// and must not start a local program.
-std::optional<QUrl> DownloadUrl(const QString& address)
-{
-    const QUrl url(address.trimmed(), QUrl::TolerantMode);
-    const bool web = url.scheme() == u"http"_s || url.scheme() == u"https"_s;
-    if (!url.isValid() || !web || url.host().isEmpty())
-        return std::nullopt;
-    return url;
-}
 
 QString NotDownloaded(bool forced, const QString& why, const QString& address)
 {
@@ -40,7 +27,7 @@ bool UpdateEndsProgram(int applicationVersion, const UpdateOffer& offer,
     if (!forced && applicationVersion >= offer.CurrentVersion)
         return false;
     // A build still accepted goes on with its log-in when the new one cannot be had.
-    const std::optional<QUrl> url = DownloadUrl(offer.UrlNewVersion);
+    const std::optional<QUrl> url = WebAddress(offer.UrlNewVersion);
     if (!url) {
         prompts.Confirm(
             NotDownloaded(forced, u"its address is not a web address"_s, offer.UrlNewVersion));

@@ -1,6 +1,7 @@
 #include "app/busyindicator.h"
 #include "app/frmweb.h"
 #include "common/eventloop.h"
+#include "httpserver.h"
 #include "scriptedprompter.h"
 
 #include <QAction>
@@ -25,15 +26,20 @@ using farbidder::test::waitUntil;
 
 namespace {
 
+// Pages "/a.html", "/b.html" ... from a web server of the test's own, as the list server gives
+// them: the window shows web pages only.
 class ListPageWindow : public ::testing::Test {
 protected:
     ListPageWindow()
+        : pages(
+              [](const farbidder::hall::THttpRequest& request) {
+                  const QByteArray name = request.Path.mid(1).chopped(5);
+                  return farbidder::hall::THttpAnswer{
+                      200, "text/html", "<html><body><h1>" + name + "</h1></body></html>"};
+              },
+              farbidder::support::QtTimerFactory())
     {
-        for (const char* name : {"a", "b", "c"}) {
-            QFile page(Page(QString::fromLatin1(name)).toLocalFile());
-            EXPECT_TRUE(page.open(QIODevice::WriteOnly));
-            page.write(QByteArray("<html><body><h1>") + name + "</h1></body></html>");
-        }
+        EXPECT_TRUE(pages.Listen(QHostAddress(u"127.0.140.1"_s), 0));
     }
     ~ListPageWindow() override
     {
@@ -46,7 +52,7 @@ protected:
     }
     QUrl Page(const QString& name) const
     {
-        return QUrl::fromLocalFile(pages.path() + u'/' + name + u".html"_s);
+        return QUrl(u"http://127.0.140.1:%1/%2.html"_s.arg(pages.Port()).arg(name));
     }
     QString Address(const QString& name) const { return Page(name).toString(QUrl::FullyEncoded); }
     TfrmWeb* Open(const QString& home, bool addressBoxEnabled = true, int language = 1)
@@ -97,7 +103,8 @@ protected:
         return items;
     }
 
-    QTemporaryDir pages;
+    farbidder::hall::THttpServer pages;
+    QTemporaryDir printouts;
     farbidder::test::ScriptedPrompter prompter;
     QList<QPointer<TfrmWeb>> windows;
 };
@@ -196,7 +203,7 @@ TEST_F(ListPageWindow, PrintsALoadedPageOnThePrinterChosen)
 {
     TfrmWeb* window = Open(Address(u"a"_s));
     ASSERT_NE(window, nullptr);
-    const QString pdf = pages.path() + u"/printed.pdf"_s;
+    const QString pdf = printouts.filePath(u"printed.pdf"_s);
     window->ChoosePrinter = [&](QPrinter& printer, QWidget*) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
@@ -219,6 +226,40 @@ TEST_F(ListPageWindow, PrintsALoadedPageOnThePrinterChosen)
     ASSERT_TRUE(alive);
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_TRUE(waitUntil([&] { return alive.isNull(); }));
+}
+
+// The list address comes from the data server, and a page may lead anywhere: whatever is not a
+// web page is never shown, and the buyer is told why.
+TEST_F(ListPageWindow, OnlyWebPagesAreShown)
+{
+    const QString refused = u"warning: Only web pages (http, https) are shown: "_s;
+    TfrmWeb* window = farbidder::app::OpenListPage(u"Catalogue complet"_s,
+                                                   u"file:///etc/hostname"_s, true, 2, prompter);
+    windows << window;
+    ASSERT_TRUE(waitUntil([&] { return !prompter.shown.isEmpty(); }));
+    EXPECT_EQ(prompter.shown, QStringList{refused + u"file:///etc/hostname"_s});
+    EXPECT_TRUE(window->History().Entries().isEmpty());
+
+    ASSERT_TRUE(Typed(window, Address(u"a"_s)));
+    for (const QString& address : {u"file:///etc/hostname"_s, u"/etc/hostname"_s,
+                                   u"data:text/html,<h1>x</h1>"_s, u"javascript:alert(1)"_s}) {
+        SCOPED_TRACE(address.toStdString());
+        prompter.shown.clear();
+        QLineEdit* edit = AddressBox(window)->lineEdit();
+        edit->clear();
+        QTest::keyClicks(edit, address);
+        QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !prompter.shown.isEmpty(); }));
+        EXPECT_TRUE(prompter.shown[0].startsWith(refused)) << prompter.shown[0].toStdString();
+        EXPECT_EQ(window->Browser()->url().toString(QUrl::FullyEncoded), Address(u"a"_s));
+    }
+
+    // A page that leads to a local file.
+    prompter.shown.clear();
+    window->Browser()->page()->runJavaScript(u"location.href = 'file:///etc/hostname'"_s);
+    farbidder::test::pumpFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(window->Browser()->url().toString(QUrl::FullyEncoded), Address(u"a"_s));
+    EXPECT_EQ(window->History().Entries(), QStringList{Address(u"a"_s)});
 }
 
 } // namespace

@@ -43,5 +43,32 @@ TEST(MainWindowLists, AListPageIsAskedForWithTheBuyersOfBothClocks)
     EXPECT_EQ(client.prompter.shown.size(), 2);
 }
 
+// The list address comes from the data server: only a web page is asked for, never a local file
+// or a script, however the address is written.
+TEST(MainWindowLists, OnlyAWebAddressIsAskedFor)
+{
+    LoginRig client;
+    QAction* catalogue = client.window.findChild<QAction*>(u"mnulist_apport"_s);
+    ASSERT_NE(catalogue, nullptr);
+    for (const QString& base : {u"file:///etc/passwd?"_s, u"FILE:/home/buyer/.ssh/id_rsa?"_s,
+                                u"/etc/passwd?"_s, u"data:text/html,<script>alert(1)</script>?"_s,
+                                u"javascript:alert(1)//?"_s, u"http:///nohost?"_s}) {
+        SCOPED_TRACE(base.toStdString());
+        client.prompter.shown.clear();
+        client.asta.SetListBaseUrl(base);
+        catalogue->trigger();
+        EXPECT_TRUE(client.lists.Requests.isEmpty());
+        ASSERT_EQ(client.prompter.shown.size(), 1);
+        EXPECT_TRUE(client.prompter.shown[0].startsWith(
+            u"warning: Liste pas disponible\r\nL'adresse des listes n'est pas une adresse web "
+            u"(http, https) : "_s +
+            base))
+            << client.prompter.shown[0].toStdString();
+    }
+    client.asta.SetListBaseUrl(u"HTTPS://lists.example/list.asp?"_s);
+    catalogue->trigger();
+    EXPECT_EQ(client.lists.Requests.size(), 1);
+}
+
 } // namespace
 } // namespace farbidder::test

@@ -37,6 +37,8 @@ public:
 
     bool Listen(const QHostAddress& address, quint16 port);
     QString ErrorString() const { return server_.errorString(); }
+    // The port it listens on (the one the system chose when asked for port 0).
+    quint16 Port() const { return server_.serverPort(); }
     void Close();
 
     static constexpr qsizetype MaxHead = 8192;
