@@ -46,9 +46,8 @@ int TSlaveRelay::FollowedClockOf(const QString& auctionCode)
 TSlaveRelay::TSlaveRelay(TdmKlok& klok, const support::TRegInst& settings, TSlaveHallGroups groups,
                          const support::TimerFactory& timers)
     : klok_(klok), groups_(std::move(groups)), hallClock_(settings.HallClockNumber()),
-      followedClock_(FollowedClockOf(settings.AuctionCode)), priceTimer_(timers())
+      followedClock_(FollowedClockOf(settings.AuctionCode)), queue_(timers)
 {
-    priceTimer_->OnTimeout = [this] { SendHeldPrice(); };
     devices::TQMX_48DI& board = klok_.LocalBuyers();
     // The board's 48 buttons are all in use: a hall that wires fewer leaves the others unpressed.
     board.ActieveBanken.replace(0, board.AantalKnoppen(), QByteArray(board.AantalKnoppen(), '1'));
@@ -104,33 +103,10 @@ QByteArray TSlaveRelay::HallBuyerOfDesk(int desk) const
     return {};
 }
 
-void TSlaveRelay::RelayStepPrice(const QByteArray& hallClock, int clock, int price)
+void TSlaveRelay::Relay(THallRelayKind kind, const QByteArray& key,
+                        std::function<void(protocol::TViloSqerlo_Local& hall)> send)
 {
-    if (priceTimer_->IsActive()) {
-        heldPrice_ = HeldPrice{hallClock, clock, price};
-        return;
-    }
-    klok_.LocalClock().SendPrice(hallClock, clock, price);
-    priceTimer_->Start(PriceInterval);
-}
-
-// At the end of an interval: the newest price held back, or, with none, the next step's price
-// may go at once.
-void TSlaveRelay::SendHeldPrice()
-{
-    if (!heldPrice_) {
-        priceTimer_->Stop();
-        return;
-    }
-    const HeldPrice held = *std::exchange(heldPrice_, std::nullopt);
-    klok_.LocalClock().SendPrice(held.HallClock, held.Clock, held.Price);
-}
-
-protocol::TViloSqerlo_Local& TSlaveRelay::HallInOrder()
-{
-    if (heldPrice_)
-        SendHeldPrice();
-    return klok_.LocalClock();
+    queue_.Submit(kind, key, [this, send = std::move(send)] { send(klok_.LocalClock()); });
 }
 
 void TSlaveRelay::TakeBoardPresses()
@@ -165,13 +141,19 @@ void TSlaveRelay::ActiveClockClosed(int clock)
 void TSlaveRelay::CreditLimit(const QByteArray& buyerId, bool locked, int limit)
 {
     if (const auto hallClock = Destination())
-        HallInOrder().SendLimitUpdate(*hallClock, buyerId, static_cast<double>(limit), !locked, {});
+        Relay(THallRelayKind::LimitUpdate, *hallClock + '/' + buyerId,
+              [=, clock = *hallClock](auto& hall) {
+                  hall.SendLimitUpdate(clock, buyerId, static_cast<double>(limit), !locked, {});
+              });
 }
 
 void TSlaveRelay::KlokStart()
 {
     if (const auto hallClock = Destination())
-        HallInOrder().SendBuyerInfo(*hallClock, ActiveClock(), {}, {}, ShowBuyerName());
+        Relay(THallRelayKind::BuyerInfo, *hallClock,
+              [clock = *hallClock, active = ActiveClock(), shown = ShowBuyerName()](auto& hall) {
+                  hall.SendBuyerInfo(clock, active, {}, {}, shown);
+              });
     devices::TQMX_48DI& board = klok_.LocalBuyers();
     board.SetEnabled(true);
     if (board.PressMode() == 0) {
@@ -184,7 +166,9 @@ void TSlaveRelay::KlokStap()
 {
     TakeBoardPresses();
     if (const auto hallClock = Destination())
-        RelayStepPrice(*hallClock, ActiveClock(), klok_.Engine().Params.Price);
+        Relay(THallRelayKind::Price, *hallClock,
+              [clock = *hallClock, active = ActiveClock(), price = klok_.Engine().Params.Price](
+                  auto& hall) { hall.SendPrice(clock, active, price); });
 }
 
 void TSlaveRelay::BeforeBolIndicatie()
@@ -200,7 +184,10 @@ void TSlaveRelay::AfterBolIndicatie(int indication)
     if (status.Price != status.MinPrice)
         return;
     if (const auto hallClock = Destination())
-        HallInOrder().SendDotStatus(*hallClock, ActiveClock(), indication);
+        Relay(THallRelayKind::DotStatus, *hallClock,
+              [=, clock = *hallClock, active = ActiveClock()](auto& hall) {
+                  hall.SendDotStatus(clock, active, indication);
+              });
 }
 
 void TSlaveRelay::Winnaar(const QByteArray& buyer, int price)
@@ -210,9 +197,14 @@ void TSlaveRelay::Winnaar(const QByteArray& buyer, int price)
         return;
     QByteArray rest = buyer;
     const auto [code, name] = CutFields<2>(rest);
-    protocol::TViloSqerlo_Local& hall = HallInOrder();
-    hall.SendBuyerInfo(*hallClock, ActiveClock(), code, name, ShowBuyerName());
-    hall.SendPrice(*hallClock, ActiveClock(), price);
+    const int active = ActiveClock();
+    // The sale's price takes the place of a step's price still waiting: it is the newer.
+    Relay(THallRelayKind::BuyerInfo, *hallClock,
+          [=, clock = *hallClock, shown = ShowBuyerName()](auto& hall) {
+              hall.SendBuyerInfo(clock, active, code, name, shown);
+          });
+    Relay(THallRelayKind::Price, *hallClock,
+          [=, clock = *hallClock](auto& hall) { hall.SendPrice(clock, active, price); });
 }
 
 // The lot data begins with the auction's four fields: auction name, auction code, sale code
@@ -224,22 +216,33 @@ void TSlaveRelay::Lot(const QByteArray& lotData)
         return;
     QByteArray lot = lotData;
     const auto [auctionName, auctionCode, salesCode, salesName] = CutFields<4>(lot);
-    protocol::TViloSqerlo_Local& hall = HallInOrder();
-    hall.SendAuctionInfo(*hallClock, ActiveClock(), auctionName, auctionCode, salesCode, salesName);
-    hall.SendCurrentlot(*hallClock, ActiveClock(), lot);
+    const int active = ActiveClock();
+    Relay(THallRelayKind::AuctionInfo, *hallClock, [=, clock = *hallClock](auto& hall) {
+        hall.SendAuctionInfo(clock, active, auctionName, auctionCode, salesCode, salesName);
+    });
+    Relay(THallRelayKind::Currentlot, *hallClock,
+          [=, clock = *hallClock](auto& hall) { hall.SendCurrentlot(clock, active, lot); });
 }
 
 void TSlaveRelay::NextLots(const QByteArray& nextLotData)
 {
     if (const auto hallClock = Destination())
-        HallInOrder().SendNextlots(*hallClock, ActiveClock(), nextLotData);
+        Relay(THallRelayKind::Nextlots, *hallClock,
+              [=, clock = *hallClock, active = ActiveClock()](auto& hall) {
+                  hall.SendNextlots(clock, active, nextLotData);
+              });
 }
 
 void TSlaveRelay::GeneralMessage(const QByteArray& text, int msgType, int msgId)
 {
     if (const auto hallClock = Destination())
-        HallInOrder().SendClockmessage(LocalBuyerId, *hallClock, ActiveClock(), msgType, msgId,
-                                       text);
+        // Messages of another type or id are other messages: a lot's own text must not wipe out
+        // the auctioneer's announcement.
+        Relay(THallRelayKind::Clockmessage,
+              *hallClock + '/' + QByteArray::number(msgType) + '/' + QByteArray::number(msgId),
+              [=, clock = *hallClock, active = ActiveClock()](auto& hall) {
+                  hall.SendClockmessage(LocalBuyerId, clock, active, msgType, msgId, text);
+              });
 }
 
 void TSlaveRelay::BoardPress(int desk)

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "app/hallrelayqueue.h"
 #include "app/klokslaverelay.h"
 #include "protocol/vilosqerlo_local.h"
 #include "support/timer.h"
 
 #include <QByteArray>
 #include <QString>
-#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,15 +36,11 @@ public:
     static constexpr const char* LocalBuyerId = "LOCALBUYER";
     // The hall network id of a clock: "2201C1", "2201C2".
     static QByteArray HallNetworkId(int clock);
-    // The hall's multicast leaves at most one datagram every 60 ms, and the clock steps faster:
-    // a price at every step would pile up and the hall would show the clock later and later.
-    // The steps' prices go out at most this often, the newest one each time, leaving room for
-    // the other relays, which come in bursts (a new lot brings four).
-    static constexpr std::chrono::milliseconds PriceInterval{120};
     // The clock a slave follows for the command line's auction code: 2 for "DI", else 1.
     static int FollowedClockOf(const QString& auctionCode);
 
     // The hall's own clock and the clock followed come from the command line's auction code.
+    // The timers pace the relays (THallRelayQueue).
     TSlaveRelay(TdmKlok& klok, const support::TRegInst& settings, TSlaveHallGroups groups = {},
                 const support::TimerFactory& timers = support::QtTimerFactory());
     ~TSlaveRelay() override;
@@ -78,23 +75,15 @@ private:
     // The board's presses as the engine's hall press count, with the buyer id of the desk
     // chosen first when there is one.
     void TakeBoardPresses();
-    // A step's price: now, or the newest one once the interval has passed.
-    void RelayStepPrice(const QByteArray& hallClock, int clock, int price);
-    void SendHeldPrice();
-    // Every other relay: a price held back goes first, so the hall sees them in order.
-    protocol::TViloSqerlo_Local& HallInOrder();
+    // Every relay goes through the queue: the hall's multicast is slower than the clock.
+    void Relay(THallRelayKind kind, const QByteArray& key,
+               std::function<void(protocol::TViloSqerlo_Local& hall)> send);
 
     TdmKlok& klok_;
     TSlaveHallGroups groups_;
     int hallClock_;
     int followedClock_;
-    std::unique_ptr<support::ITimer> priceTimer_;
-    struct HeldPrice {
-        QByteArray HallClock;
-        int Clock;
-        int Price;
-    };
-    std::optional<HeldPrice> heldPrice_;
+    THallRelayQueue queue_;
 };
 
 // Slave mode when the command line asked for it (null otherwise): the relay on the controller,

@@ -110,23 +110,21 @@ TEST_F(RelayTest, ABoardPressWhileTheClockIsNotRunningChangesNothing)
 
 // The hall's multicast takes a datagram every 60 ms and the clock steps every 30: a price at
 // every step would leave the hall's displays further and further behind the clock.
-TEST_F(RelayTest, StepPricesGoNoFasterThanTheHallTakesThemTheNewestFirstAndBeforeAnythingElse)
+TEST_F(RelayTest, StepPricesGoNoFasterThanTheHallTakesThemTheNewestFirstAndInOrder)
 {
     Listen(13);
     if (IsSkipped())
         return;
-    FakeTimers priceTimers;
+    FakeTimers relayTimers;
     slave_->relay.reset();
     slave_->relay = std::make_unique<app::TSlaveRelay>(slave_->klok, slave_->settings, Groups(13),
-                                                       priceTimers.Factory());
+                                                       relayTimers.Factory());
     engine::TAuctionParameters& status = slave_->klok.Engine().Params;
     const auto step = [&](int price) {
         status.Price = price;
         slave_->relay->KlokStap();
     };
-    const auto interval = [&] {
-        priceTimers.WithInterval(app::TSlaveRelay::PriceInterval)->Fire();
-    };
+    const auto interval = [&] { relayTimers.WithInterval(app::THallRelayQueue::Interval)->Fire(); };
 
     step(1100);
     step(1095);
@@ -134,16 +132,41 @@ TEST_F(RelayTest, StepPricesGoNoFasterThanTheHallTakesThemTheNewestFirstAndBefor
     EXPECT_EQ(Next(1), QStringList{u"price: clock 1, 11.00"_s});
     interval();
     EXPECT_EQ(Next(1), QStringList{u"price: clock 1, 10.90"_s});
-    interval(); // nothing held: the next step's price goes at once
+    interval(); // nothing waits: the next step's price goes at once
     step(1085);
     EXPECT_EQ(Next(1), QStringList{u"price: clock 1, 10.85"_s});
     step(1080);
     status.MinPrice = 1080;
     slave_->relay->AfterBolIndicatie(1);
+    interval();
+    interval();
     EXPECT_EQ(Next(2), (QStringList{u"price: clock 1, 10.80"_s, u"dots: clock 1, 1"_s}));
     pumpFor(std::chrono::milliseconds(200));
     EXPECT_EQ(DisplayEvents(1).filter(u"price"_s).size(), 4) << "no price twice";
     slave_->relay.reset(); // before its timers
+}
+
+// A gateway gone wrong sends next lots without end: they must neither pile up on the way to the
+// hall nor hold back the prices of the lots being sold. A newer text replaces one still waiting.
+TEST_F(RelayTest, AFloodOfNextLotsNeitherPilesUpNorHoldsThePricesBack)
+{
+    Listen(14);
+    if (IsSkipped())
+        return;
+    for (int i = 0; i < 20000; ++i)
+        slave_->relay->NextLots("lot " + QByteArray::number(i));
+    slave_->relay->Winnaar("1001#PECHEUR", 1095);
+
+    ASSERT_TRUE(waitUntil([&] { return !DisplayEvents(1).filter(u"price: "_s).isEmpty(); },
+                          std::chrono::milliseconds(3000)))
+        << "the sale's price is held behind the next lots";
+    pumpFor(std::chrono::milliseconds(300));
+    const QStringList nextLots = DisplayEvents(1).filter(u"next lots: "_s);
+    EXPECT_LE(nextLots.size(), 3) << "next lots that were already out of date went out";
+    ASSERT_FALSE(nextLots.isEmpty());
+    EXPECT_EQ(nextLots.last(), u"next lots: clock 1, lot 19999"_s);
+    EXPECT_EQ(DisplayEvents(1).filter(u"buyer info: "_s),
+              QStringList{u"buyer info: clock 1, 1001 PECHEUR (name hidden)"_s});
 }
 
 } // namespace

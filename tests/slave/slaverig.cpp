@@ -96,6 +96,10 @@ void SlaveHallTest::StartHall(int block)
     config_.Display.Clock1Group = groups.Clock1;
     config_.Display.Clock2Group = groups.Clock2;
     config_.Display.Interface = QString::fromLatin1(Address(block, 6));
+    // The slave relays one datagram every 70 ms and keeps only the newest dots: dots as far
+    // apart as several relays, as in a real hall (a second), each reach the display.
+    for (hall::TGatewayConfig& gateway : config_.Gateways)
+        gateway.Clock.DotIntervalMs = 300;
     hall_ = std::make_unique<hall::THall>(config_);
     hall_->Log().ToStandardOutput = qEnvironmentVariableIsSet("HALL_TEST_LOG");
     hall_->Log().OnLine = [this](const QString& line) { log_ << line; };
