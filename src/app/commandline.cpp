@@ -31,6 +31,28 @@ void ApplyCommandLine(const QStringList& arguments, support::TRegInst& settings)
     settings.AutoLogin = settings.Slave;
 }
 
+support::TProgramHelp ClientHelp()
+{
+    return {
+        u"The off-site buyer's client of the fish auction clock: log in, follow one of the hall's "
+        u"two clocks and buy with the space bar. Arguments count in any case (SLAVE, slave)."_s,
+        {{u"slave"_s, u"slave"_s,
+          u"Run as the hall's slave clock: log in by itself, follow the hall's clock and repeat "
+          u"it to the hall's displays."_s},
+         {u"clusterid="_s, u"clusterid=ID"_s, u"The buyer's network id for this run."_s},
+         {u"auctioncode="_s, u"auctioncode=CODE"_s,
+          u"The auction code: ZQ is the hall's clock 1, DI its clock 2; a slave of any other "
+          u"code repeats clock 1."_s},
+         {u"password="_s, u"password=PASSWORD"_s, u"The log-in password."_s},
+         {u"astaip="_s, u"astaip=ADDRESS"_s, u"The data server's address (slave)."_s},
+         {u"qmxlog"_s, u"qmxlog"_s, u"Write the diagnostic log."_s},
+         {u"raw"_s, u"raw"_s, u"Write the clock engine's log of every frame."_s}},
+        {QCommandLineOption(u"practice"_s, u"Practise on a hall of its own, logged in as the "
+                                           u"practice buyer DEMO; the stored settings stay "
+                                           u"untouched."_s)},
+    };
+}
+
 QString ApplicationTitle(const support::TRegInst& settings)
 {
     return settings.Slave ? u"CADRAN ESCLAVE"_s : u"FARBIDDER"_s;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/helpversion.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +17,9 @@ namespace farbidder::app {
 // code, the log-in password and the data server's address in slave mode. Anything else is left
 // to whoever reads it (the diagnostic log's "QMXLOG", the engine's "RAW").
 void ApplyCommandLine(const QStringList& arguments, support::TRegInst& settings);
+
+// What `farbidder --help` tells: the arguments above, one line each, and --practice.
+support::TProgramHelp ClientHelp();
 
 // The application's title: "CADRAN ESCLAVE" for a slave clock, else "FARBIDDER".
 QString ApplicationTitle(const support::TRegInst& settings);

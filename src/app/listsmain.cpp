@@ -3,6 +3,7 @@
 // input; it ends when that input ends.
 #include "app/listpageserver.h"
 #include "app/prompter.h"
+#include "support/helpversion.h"
 #include "support/inputlines.h"
 
 #include <QApplication>
@@ -14,6 +15,14 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> answered = support::AnswerHelpOrVersion(
+            argc, argv,
+            {u"The list pages of the buyer's client farbidder, each in a browser window of its "
+             u"own. farbidder starts it and writes one request per line on its standard input; "
+             u"it ends when that input ends."_s,
+             {},
+             {}}))
+        return *answered;
     // The browser shares its OpenGL contexts; this must be said before the application object
     // exists. As root, the browser's processes cannot use their sandbox.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -1,4 +1,5 @@
 // farbidder: the off-site buyer's client of the fish auction clock.
+#include "app/commandline.h"
 #include "app/coredumps.h"
 #include "app/instancelock.h"
 #include "app/practice.h"
@@ -17,6 +18,10 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv)
 {
+    // Before any window system is asked for: they answer on a console without a display.
+    if (const std::optional<int> answered =
+            support::AnswerHelpOrVersion(argc, argv, app::ClientHelp()))
+        return *answered;
     // Before anything holds a secret.
     app::KeepMemoryOutOfCoreDumps();
     QApplication application(argc, argv);

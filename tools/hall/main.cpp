@@ -1,6 +1,7 @@
 // farbidder-hall: the auction hall on one machine, for running the buyer's client without the
 // auction system.
 #include "hall.h"
+#include "support/helpversion.h"
 #include "support/inputlines.h"
 
 #include <QCommandLineParser>
@@ -81,29 +82,29 @@ int main(int argc, char* argv[])
     // every change, which a gateway with a thousand buyers' lines pays at every message.
     if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(u"farbidder-hall"_s);
-    QCoreApplication::setApplicationVersion(QStringLiteral(FARBIDDER_HALL_VERSION));
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        u"The auction hall on one machine: central system (port 8527), a gateway engine per "
-        u"clock (port 8528), data server (port 9000), list pages (HTTP), floor buyers, and the "
-        u"hall display of what a slave clock relays (multicast port 8350).\n"
-        u"Admin commands are read from the standard input (type 'help') and, with --admin, "
-        u"from a TCP port of this machine, one command a line, one line back each.\n"
-        u"See docs/hall.md for the configuration file."_s);
-    parser.addHelpOption();
-    parser.addVersionOption();
     const QCommandLineOption configOption(QStringList{u"c"_s, u"config"_s},
                                           u"Read the configuration from <file> (JSON)."_s,
                                           u"file"_s);
-    parser.addOption(configOption);
     const QCommandLineOption adminOption(
         QStringList{u"a"_s, u"admin"_s},
         u"Take admin commands over TCP on <address:port> (a loopback address)."_s,
         u"address:port"_s);
-    parser.addOption(adminOption);
+    const farbidder::support::TProgramHelp help{
+        u"The auction hall on one machine: central system (port 8527), a gateway engine per "
+        u"clock (port 8528), data server (port 9000), list pages (HTTP), floor buyers, and the "
+        u"hall display of what a slave clock relays (multicast port 8350).\n"
+        u"Admin commands are read from the standard input (type 'help') and, with --admin, "
+        u"from a TCP port of this machine, one command a line, one line back each."_s,
+        {},
+        {configOption, adminOption}};
+    if (const std::optional<int> answered =
+            farbidder::support::AnswerHelpOrVersion(argc, argv, help))
+        return *answered;
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"farbidder-hall"_s);
+    QCommandLineParser parser;
+    parser.addOptions(help.Options);
     parser.process(app);
 
     THallConfig config = DefaultHallConfig();

@@ -1,6 +1,7 @@
 // farbidder-wire: encodes and decodes the auction network's frames exactly as the message
 // manager does, for operators who debug the network and for our own tests.
 #include "commands.h"
+#include "support/helpversion.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,6 +24,11 @@ int main(int argc, char** argv)
 
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
         out.write(kWireUsage);
+        return 0;
+    }
+    if (arguments.contains(QStringLiteral("--version")) ||
+        arguments.contains(QStringLiteral("-v"))) {
+        out.write("farbidder-wire " + farbidder::support::ProgramVersion().toLatin1() + '\n');
         return 0;
     }
     QString error;
