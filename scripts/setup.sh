@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing Farbidder needs on Debian 12, only when something is missing:
 # also a virtual X display with outside key events and screenshots, for the end-to-end test and
-# the demo on a machine without a display.
+# the demo on a machine without a display, and what makes and checks the Debian package (manual
+# pages, lintian, the AppStream and desktop-entry validators).
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
   dbus-daemon ccache
   clang libclang-rt-14-dev
   xvfb xdotool xclip imagemagick fonts-dejavu-core
+  help2man lintian appstream desktop-file-utils
 )
 
 missing=()
