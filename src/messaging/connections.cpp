@@ -5,9 +5,6 @@
 #include "messaging/transports.h"
 #include "messaging/uniquename.h"
 
-#include <QEventLoop>
-#include <QPointer>
-
 namespace farbidder::messaging {
 
 namespace {
@@ -51,12 +48,7 @@ bool TQMXMessageManager::OpenConnection(int ConnectionID)
             OpenTcpServer(*c);
             break;
         case TQMXConnectiontype::ctTCPClient:
-            if (!OpenTcpClient(*c))
-                return false;
-            // The wait for the connect ran the event loop: the connection may be gone.
-            c = connections_.ConnectionById(ConnectionID);
-            if (!c)
-                return false;
+            OpenTcpClient(*c);
             break;
         case TQMXConnectiontype::ctUDPUnicast:
             OpenUdpUnicast(*c);
@@ -92,59 +84,44 @@ void TQMXMessageManager::OpenTcpServer(TQMXConnectionInfo& c)
                                   std::to_string(c.NetworkPort));
 }
 
-bool TQMXMessageManager::OpenTcpClient(TQMXConnectionInfo& c)
+void TQMXMessageManager::OpenTcpClient(TQMXConnectionInfo& c)
 {
     auto& transport = TransportOf<TcpClientTransport>(c);
     if (transport.IsConnected() || transport.IsConnecting())
-        return true;
+        return;
     // A client made before its server was known takes the server now that it is.
     if (transport.RemoteAddress.isEmpty()) {
         transport.RemotePort = c.NetworkPort;
         if (c.NetworkAddress.isEmpty())
-            return true;
+            return;
     }
     transport.RemoteAddress = c.NetworkAddress;
+    // Nothing waits here: the connect's end arrives as an event (TcpClientConnected,
+    // TcpClientConnectFailed, or the join timer), and what is sent meanwhile waits for it.
+    StartJoinTimer(c);
     try {
         transport.StartConnect(c.NetworkInterface);
     } catch (const std::exception& e) {
         ReportError(QByteArray(e.what()));
     }
-    StartJoinTimer(c);
-    if (!WaitForConnect(c, transport))
-        return false;
-    if (transport.IsConnected()) {
-        c.JoinTimer->Stop();
-        SendInternal(c, QByteArrayLiteral("_UCI"), MasterNetworkId, MasterNetworkId);
-        return true;
-    }
-    const QByteArray text = "Can't connect to " + c.Name() + " at address " + c.NetworkAddress +
-                            " on port " + QByteArray::number(c.NetworkPort) + " !";
-    if (!OnErrorlog)
-        throw EmcmanagerEXception(text.toStdString());
-    ReportError(text);
-    return false;
 }
 
-bool TQMXMessageManager::WaitForConnect(TQMXConnectionInfo& c, TcpClientTransport& transport)
+void TQMXMessageManager::TcpClientConnected(TQMXConnectionInfo& c)
 {
-    // Other connections go on being served while we wait. A refused connect ends the wait at
-    // once instead of holding the caller until the join timer runs out.
-    QEventLoop loop;
-    QPointer<TcpClientTransport> alive(&transport);
-    QObject::connect(&transport.Socket(), &QTcpSocket::connected, &loop, &QEventLoop::quit);
-    QObject::connect(&transport.Socket(), &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-    support::ITimer& timer = *c.JoinTimer;
-    auto timedOut = timer.OnTimeout;
-    timer.OnTimeout = [&loop, timedOut] {
-        loop.quit();
-        timedOut();
-    };
-    if (transport.IsConnecting())
-        loop.exec();
-    if (!alive)
-        return false;
-    timer.OnTimeout = std::move(timedOut);
-    return true;
+    if (c.JoinTimer)
+        c.JoinTimer->Stop();
+    SendInternal(c, QByteArrayLiteral("_UCI"), MasterNetworkId, MasterNetworkId);
+    auto* transport = dynamic_cast<TcpClientTransport*>(c.Transport.get());
+    if (!transport)
+        return;
+    for (TQMXMessageStruc& msg : transport->TakeHeld())
+        WriteTcpClient(c, msg);
+}
+
+void TQMXMessageManager::TcpClientConnectFailed(const TQMXConnectionInfo& c)
+{
+    ReportError("Can't connect to " + c.Name() + " at address " + c.NetworkAddress + " on port " +
+                QByteArray::number(c.NetworkPort) + " !");
 }
 
 void TQMXMessageManager::OpenUdpUnicast(TQMXConnectionInfo& c)

@@ -171,6 +171,9 @@ public:
     void ClientGone(TQMXConnectionInfo& connection, int client, const QByteArray& address,
                     int port);
     void RaiseSocketError(int code) const;
+    // A TCP client's connect has ended: joined and what waited for it sent, or reported.
+    void TcpClientConnected(TQMXConnectionInfo& connection);
+    void TcpClientConnectFailed(const TQMXConnectionInfo& connection);
 
     FrameFormat Format() const;
     FrameFormat FormatFor(const TQMXConnectionInfo* connection) const;
@@ -187,10 +190,9 @@ private:
     template <typename Transport> Transport& TransportOf(TQMXConnectionInfo& connection);
     void OpenMulticast(TQMXConnectionInfo& connection);
     void OpenTcpServer(TQMXConnectionInfo& connection);
-    bool OpenTcpClient(TQMXConnectionInfo& connection);
+    void OpenTcpClient(TQMXConnectionInfo& connection);
     void OpenUdpUnicast(TQMXConnectionInfo& connection);
     void OpenSerial(TQMXConnectionInfo& connection);
-    bool WaitForConnect(TQMXConnectionInfo& connection, TcpClientTransport& transport);
     void LogInternal(const QByteArray& text) const;
     void CloseTransport(TQMXConnectionInfo& connection);
 

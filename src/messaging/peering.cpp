@@ -117,6 +117,12 @@ void TQMXMessageManager::JoinTimedOut(int connectionId)
     bool tryAgain = false;
     DoConnectionProblem(c->ConnectionID, c->HostNetworkId, tryAgain);
     c = connections_.ConnectionById(connectionId);
+    // A TCP client still connecting has waited as long as it may: the attempt ends.
+    auto* client = c ? dynamic_cast<TcpClientTransport*>(c->Transport.get()) : nullptr;
+    if (client && client->IsConnecting()) {
+        client->Disconnect();
+        TcpClientConnectFailed(*c);
+    }
     if (tryAgain && c && c->ConnectionType == TQMXConnectiontype::ctUDPUnicast)
         JoinRemoteHost(*c, c->HostNetworkId);
 }

@@ -241,6 +241,13 @@ void TQMXMessageManager::WriteTcpClient(TQMXConnectionInfo& w, TQMXMessageStruc&
         transport->StartConnect(w.NetworkInterface);
     }
     msg.PeerAddress = transport->LocalAddress();
+    if (transport->IsConnecting()) {
+        // Leaves once connected, after the join, as if the connect had been waited for.
+        if (!transport->Hold(msg))
+            ReportError("ERROR : connect to " + w.Name() + " under way, too many messages wait: " +
+                        Printable(msg.Trigger + ';' + BodyShown(msg)) + " dropped");
+        return;
+    }
     if (!transport->IsConnected())
         return;
     QByteArray logged;

@@ -23,6 +23,9 @@ constexpr qint64 kMaxUnsentBytes = 4 * 1024 * 1024;
 // What one turn of the event loop takes from a TCP socket: a line that floods leaves the rest for
 // the next turn, so timers and the other lines are served in between.
 constexpr qint64 kReadSlice = 16 * 1024;
+// Messages a TCP client holds while its connect is under way (a connect lasts at most the join
+// time-out); beyond this they are dropped and said so.
+constexpr size_t kMaxHeldMessages = 1000;
 
 QNetworkInterface InterfaceOf(const QByteArray& address)
 {
@@ -205,12 +208,18 @@ TcpClientTransport::TcpClientTransport(TQMXMessageManager& manager, TQMXConnecti
 {
     connect(&socket_, &QTcpSocket::readyRead, this, &TcpClientTransport::ReadAll);
     connect(&socket_, &QTcpSocket::connected, this, [this] {
+        connecting_ = false;
         socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         SetBuffers(socket_);
         localAddress_ = AddressText(socket_.localAddress());
+        manager_.TcpClientConnected(connection_);
     });
     connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
         manager_.RaiseSocketError(SocketErrorCode(e));
+        if (!std::exchange(connecting_, false))
+            return;
+        held_.clear();
+        manager_.TcpClientConnectFailed(connection_);
     });
 }
 
@@ -227,12 +236,21 @@ bool TcpClientTransport::IsConnecting() const
 
 void TcpClientTransport::StartConnect(const QByteArray& localAddress)
 {
-    socket_.abort();
+    Disconnect();
     lines_ = LineAssembler();
     connection_.PendingInput.Clear();
     if (!localAddress.isEmpty())
         socket_.bind(HostAddress(localAddress));
+    connecting_ = true;
     socket_.connectToHost(QString::fromLatin1(RemoteAddress), static_cast<quint16>(RemotePort));
+}
+
+bool TcpClientTransport::Hold(const TQMXMessageStruc& msg)
+{
+    if (held_.size() >= kMaxHeldMessages)
+        return false;
+    held_.push_back(msg);
+    return true;
 }
 
 bool TcpClientTransport::Write(const QByteArray& bytes)
@@ -246,6 +264,8 @@ bool TcpClientTransport::Write(const QByteArray& bytes)
 
 void TcpClientTransport::Disconnect()
 {
+    connecting_ = false;
+    held_.clear();
     socket_.abort();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "messaging/inputcutter.h"
+#include "messaging/qmxtypes.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -11,6 +12,8 @@
 #include <QUdpSocket>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace farbidder::messaging {
 
@@ -79,18 +82,28 @@ public:
     bool IsConnected() const;
     bool IsConnecting() const;
     // From the local address when one is given, so a peer sees which of our addresses calls.
+    // Nothing waits: the manager hears of the connect's end (TcpClientConnected,
+    // TcpClientConnectFailed).
     void StartConnect(const QByteArray& localAddress);
     bool Write(const QByteArray& bytes);
+    // Ends the line or the attempt; messages held for the connect are dropped.
     void Disconnect();
     QTcpSocket& Socket() { return socket_; }
     // Taken once per connect: every frame written carries it.
     const QByteArray& LocalAddress() const { return localAddress_; }
+
+    // Messages sent while the connect is under way leave, in order, once it is made; false when
+    // the queue is full (the message is dropped).
+    bool Hold(const TQMXMessageStruc& msg);
+    std::vector<TQMXMessageStruc> TakeHeld() { return std::exchange(held_, {}); }
 
 private:
     void ReadAll();
     QTcpSocket socket_;
     LineAssembler lines_;
     QByteArray localAddress_;
+    std::vector<TQMXMessageStruc> held_;
+    bool connecting_ = false;
 };
 
 class TcpServerTransport final : public TQMXTransport {

@@ -69,10 +69,52 @@ TEST(TcpConnection, RefusedConnectIsReportedAtOnce)
     buyer.manager.OnSocketError = [&](const QByteArray& text) { socketErrors.append(text); };
     buyer.link->NetworkAddress = "127.0.1.4"; // nobody listens there
 
-    EXPECT_FALSE(buyer.manager.OpenConnection(1));
+    // The open only starts the connect; its end is an event like any other.
+    EXPECT_TRUE(buyer.manager.OpenConnection(1));
+    ASSERT_TRUE(waitUntil([&] { return !socketErrors.isEmpty(); }));
     EXPECT_TRUE(
         buyer.logs.contains("error/2:Can't connect to Link at address 127.0.1.4 on port 8001 !"));
     EXPECT_EQ(socketErrors, QByteArrayList{" Connection refused."});
+}
+
+// What is sent while the connect is under way leaves once it is made, after the join and in
+// the order it was sent; a connect that outlasts the join time-out is given up and said so.
+TEST(TcpConnection, MessagesSentWhileConnectingLeaveAfterTheJoinOrAreDroppedWithTheConnect)
+{
+    Peer central("CENTRAL", "Central", "127.0.100.1", Type::ctTCPServer, kMarvo);
+    ASSERT_TRUE(central.manager.OpenConnection(1));
+    for (const bool joinTimesOut : {false, true}) {
+        FakeTimers timers;
+        Peer buyer("BUYER1", "Buyer", joinTimesOut ? "127.0.100.3" : "127.0.100.2",
+                   Type::ctTCPClient, kMarvo);
+        buyer.manager.SetTiming(timers.Factory(), support::SystemSteadyClock());
+        buyer.link->NetworkAddress = "127.0.100.1";
+        buyer.link->ConnectionTimeout = 5000;
+        buyer.Know("CENTRAL", "Central", "127.0.100.1");
+        buyer.Link("CENTRAL", "Central"); // opens the link and joins the central system
+        ASSERT_EQ(buyer.SendText("CENTRAL", "first"), 1);
+        ASSERT_EQ(buyer.SendText("CENTRAL", "second"), 1);
+        EXPECT_EQ(buyer.CountLogs("processed/1:"), 0) << "nothing written before the connect";
+        if (joinTimesOut) {
+            FakeTimers::Timer* join = timers.WithInterval(std::chrono::milliseconds(5000));
+            ASSERT_NE(join, nullptr);
+            join->Fire();
+            EXPECT_TRUE(buyer.logs.contains(
+                "error/2:Can't connect to Link at address 127.0.100.1 on port 8001 !"));
+            pumpFor(std::chrono::milliseconds(100));
+            EXPECT_EQ(buyer.CountLogs("processed/1:"), 0);
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return central.delivered.size() == 2; }));
+        EXPECT_EQ(central.delivered,
+                  (QByteArrayList{"BUYER1>CENTRAL:first", "BUYER1>CENTRAL:second"}));
+        QByteArrayList sent;
+        for (const QByteArray& line : buyer.logs) {
+            if (line.startsWith("processed/1:"))
+                sent << line.mid(12, 4);
+        }
+        EXPECT_EQ(sent, (QByteArrayList{"_UCI", "_UCI", "TC;f", "TC;s"}));
+    }
 }
 
 TEST(TcpConnection, BadPeersLeaveTheServerAndItsOtherClientsWorking)
