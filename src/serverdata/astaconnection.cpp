@@ -62,7 +62,6 @@ void TAstaClientConnection::SetActive(bool active)
     socket_.abort();
     lastError_.clear();
     reader_ = TFrameReader();
-    keepAliveUnanswered_ = false;
     state_ = State::Connecting;
     if (!connectWait_) {
         connectWait_ = timers_();
@@ -86,18 +85,24 @@ bool TAstaClientConnection::SendCodedMessage(qint32 number, const QString& text)
 {
     if (!Active())
         return false;
-    if (number == kKeepAliveNumber) {
-        if (keepAliveUnanswered_) {
-            Fail(u"data server %1 did not answer the last keep-alive"_s.arg(Peer()));
-            return false;
-        }
-        keepAliveUnanswered_ = true;
-    }
+    if (number == kKeepAliveNumber && KeepAliveInFlight())
+        return false;
     QString error;
     if (Write(TCodedMessage{number, text.toLatin1()}, error) == 0) {
         if (OnError)
             OnError(error);
         return false;
+    }
+    if (number == kKeepAliveNumber) {
+        if (!keepAliveWait_) {
+            keepAliveWait_ = timers_();
+            keepAliveWait_->OnTimeout = [this] {
+                keepAliveWait_->Stop();
+                Fail(u"data server %1 did not answer the keep-alive within %2 ms"_s.arg(Peer())
+                         .arg(kConnectWait.count()));
+            };
+        }
+        keepAliveWait_->Start(kConnectWait);
     }
     return true;
 }
@@ -159,8 +164,8 @@ bool TAstaClientConnection::HandleBody(QByteArrayView body)
                     OnActiveChange();
             },
             [&](const TCodedReply& reply) {
-                if (reply.Number == kKeepAliveNumber)
-                    keepAliveUnanswered_ = false;
+                if (reply.Number == kKeepAliveNumber && keepAliveWait_)
+                    keepAliveWait_->Stop();
             },
             [&](const TDatasetResult& result) { HandleReply(id, result, {}); },
             [&](const TErrorReply& error) {
@@ -211,6 +216,8 @@ void TAstaClientConnection::Close(const QString& reason)
     // Stopped, not freed: this may be its own expiry.
     if (connectWait_)
         connectWait_->Stop();
+    if (keepAliveWait_)
+        keepAliveWait_->Stop();
     socket_.abort();
     auto waiting = std::move(pending_);
     pending_.clear();

@@ -47,8 +47,9 @@ public:
     const QString& LastError() const { return lastError_; }
 
     // Sends a coded message; false (nothing sent) while not active or when the text is over
-    // the frame limit (OnError tells). Message 1 is the keep-alive: when the previous one is
-    // still unanswered the line is taken as lost, the connection is closed and false returned.
+    // the frame limit (OnError tells). Message 1 is the keep-alive: one is in flight at a time
+    // (while one waits for its answer, another is not sent and false returned), and one left
+    // unanswered for kConnectWait means the line is lost: the connection is closed.
     bool SendCodedMessage(qint32 number, const QString& text);
 
     // Sends a dataset request; returns its request id, or 0 with `error` set when it cannot be
@@ -66,6 +67,7 @@ private:
     enum class State { Inactive, Connecting, Greeting, Active };
 
     void GiveUpConnecting();
+    bool KeepAliveInFlight() const { return keepAliveWait_ && keepAliveWait_->IsActive(); }
     bool HandleBody(QByteArrayView body);
     void HandleReply(quint32 requestId, const std::optional<TDatasetResult>& result,
                      const QString& error);
@@ -79,13 +81,14 @@ private:
     support::TimerFactory timers_;
     // Runs while an attempt is under way; gone once the connection is active.
     std::unique_ptr<support::ITimer> connectWait_;
+    // Runs while a keep-alive waits for its answer.
+    std::unique_ptr<support::ITimer> keepAliveWait_;
     QString address_;
     quint16 port_ = wire::kDefaultPort;
     State state_ = State::Inactive;
     TFrameReader reader_;
     quint32 nextRequestId_ = 1;
     std::map<quint32, TReplyHandler> pending_;
-    bool keepAliveUnanswered_ = false;
     QString lastError_;
 };
 

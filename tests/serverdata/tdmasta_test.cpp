@@ -218,18 +218,26 @@ TEST(TdmAsta, KeepAliveIsAnsweredByTheServer)
     EXPECT_TRUE(module.AstaConnection.Active());
 }
 
-TEST(TdmAsta, UnansweredKeepAliveEndsTheConnection)
+// The line watch may pass twice within one round trip (the log-in and the first clock followed):
+// one keep-alive is in flight at a time, and only one left unanswered for as long as a query may
+// take counts as a lost line.
+TEST(TdmAsta, OneKeepAliveInFlightAndOnlyAnUnansweredOneEndsTheConnection)
 {
-    SilentServer silent(u"127.0.8.7"_s);
-    TdmAsta module;
+    SilentServer silent(u"127.0.100.10"_s);
+    FakeTimers timers;
+    TdmAsta module(timers.Factory());
     ASSERT_TRUE(Connect(module, silent.Address));
     module.SendKeepAlive();
     pumpFor(std::chrono::milliseconds(50));
-    ASSERT_TRUE(module.AstaConnection.Active());
     module.SendKeepAlive();
+    EXPECT_TRUE(module.AstaConnection.Active()) << module.AstaConnection.LastError().toStdString();
+
+    FakeTimers::Timer* answer = timers.WithInterval(TdmAsta::kOpenWait);
+    ASSERT_NE(answer, nullptr);
+    answer->Fire();
     EXPECT_FALSE(module.AstaConnection.Active());
-    EXPECT_TRUE(
-        module.AstaConnection.LastError().contains(u"did not answer the last keep-alive"_s));
+    EXPECT_EQ(module.AstaConnection.LastError(),
+              u"data server 127.0.100.10:9000 did not answer the keep-alive within 7500 ms"_s);
 }
 
 TEST(TdmAsta, OpenAndWaitGivesUpAfterItsTimeAndLetsEventsRun)
