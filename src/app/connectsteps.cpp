@@ -9,6 +9,8 @@
 #include "support/reginst.h"
 
 #include <QCoreApplication>
+#include <memory>
+#include <optional>
 
 namespace farbidder::app {
 
@@ -117,8 +119,13 @@ void TLoginProcedure::ConnectDataServer()
                 parts_.Forms.CloseConnecting();
             }
         }
-        if (line.Active())
-            parts_.Asta.ReadListBaseUrl();
+        if (line.Active()) {
+            auto error = std::make_shared<std::optional<QString>>();
+            parts_.Asta.ReadListBaseUrl([error](const QString& text) { *error = text; });
+            parts_.Forms.WaitFor([&] { return error->has_value() || ending_; });
+            if (error->has_value() && !(*error)->isEmpty())
+                parts_.Prompter.Error(u"Fout bij inloggen Asta: "_s + **error);
+        }
     } catch (const std::exception& error) {
         parts_.Prompter.Error(u"Fout bij inloggen Asta: "_s + ErrorText(error));
     }

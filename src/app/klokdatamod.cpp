@@ -60,9 +60,9 @@ TdmKlok::TdmKlok(serverdata::TdmAsta& asta, TKlokEnvironment environment)
     context_.StartConnectionMonitor = [this] { StartConnectionMonitor(); };
     context_.SetBuyKey = [this](quint16 keyCode) { engine_.SetDrukToets(keyCode); };
     context_.BuyerAllowed = [this](const QByteArray& buyerId, const QByteArray& speciesCode,
-                                   int typeCode) {
-        return asta_.IsBuyerAllowed(QString::fromLatin1(buyerId), QString::fromLatin1(speciesCode),
-                                    typeCode);
+                                   int typeCode, std::function<void(bool)> answer) {
+        asta_.IsBuyerAllowed(QString::fromLatin1(buyerId), QString::fromLatin1(speciesCode),
+                             typeCode, std::move(answer));
     };
 
     checkAlive_->OnTimeout = WhenAttached([this] { MonitoringPass(true); });

@@ -10,6 +10,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QResizeEvent>
 
 namespace farbidder::display {
@@ -74,6 +75,7 @@ void TfrmGUI::ShowBallIndication(int indication)
 void TfrmGUI::SetActiveClock(int clock)
 {
     ClearLotDisplay();
+    ++buyCheck_;
     activeClock_ = clock;
     ShowAuctionName();
 }
@@ -129,6 +131,7 @@ void TfrmGUI::ClearClock(int /*clock*/, int /*endingTime*/)
 {
     ClearLotDisplay();
     ShowPrice(0);
+    ++buyCheck_;
     activeClock_ = 0;
     ShowOwnBuyerId();
     clockStarted_ = false;
@@ -201,18 +204,28 @@ void TfrmGUI::ShowCurrentLot(const QByteArray& lotData)
     CheckBuyLimits(fields);
 }
 
+// The data server answers later. Until it does, the panel keeps what the previous check said
+// (the rights are the buyer's, not the lot's); an answer applies only while its lot is the one
+// shown on the clock it was asked for.
 void TfrmGUI::CheckBuyLimits(const QList<QByteArray>& fields)
 {
+    const quint64 check = ++buyCheck_;
     TClockState& clock = context_.Clock(activeClock_);
-    bool blocked = false;
-    if (clock.MaxInputTime == 1) {
-        // Unless the data server says yes, the buyer may not buy this lot.
-        blocked = !(context_.BuyerAllowed &&
-                    context_.BuyerAllowed(clock.Slot.BuyerId, fields[lotfield::SpeciesCode],
-                                          engine::TypeCodeOf(fields[lotfield::TypeCode])));
-    }
-    clock.LotBlocked = blocked;
-    SetBuyerBlocked(blocked);
+    const auto apply = [this, &clock](bool blocked) {
+        clock.LotBlocked = blocked;
+        SetBuyerBlocked(blocked);
+    };
+    if (clock.MaxInputTime != 1)
+        return apply(false);
+    // Unless the data server says yes, the buyer may not buy this lot.
+    if (!context_.BuyerAllowed)
+        return apply(true);
+    context_.BuyerAllowed(clock.Slot.BuyerId, fields[lotfield::SpeciesCode],
+                          engine::TypeCodeOf(fields[lotfield::TypeCode]),
+                          [screen = QPointer<TfrmGUI>(this), check, apply](bool allowed) {
+                              if (screen && screen->buyCheck_ == check)
+                                  apply(!allowed);
+                          });
 }
 
 void TfrmGUI::ShowNextLots(const QByteArray& nextLotData)

@@ -78,6 +78,8 @@ private:
     QString loginStatus_;
     QString centralStatus_;
     quint8 screenMode_ = 0;
+    // Counts the lots checked: an answer about an older lot applies to nothing.
+    quint64 buyCheck_ = 0;
 };
 
 } // namespace farbidder::display

@@ -58,8 +58,11 @@ struct TKlokSchermContext {
     std::function<void()> StartConnectionMonitor;
     // The engine's buy key: 32 (the space bar) on, 0 off.
     std::function<void(quint16 keyCode)> SetBuyKey;
-    // The data server's buying rights and buy limits for a lot's species and type.
-    std::function<bool(const QByteArray& buyerId, const QByteArray& speciesCode, int typeCode)>
+    // The data server's buying rights and buy limits for a lot's species and type. Nothing
+    // waits for them: `answer` runs once, later (a failed check answers false); a later question
+    // supersedes one still waiting, which is then never answered.
+    std::function<void(const QByteArray& buyerId, const QByteArray& speciesCode, int typeCode,
+                       std::function<void(bool allowed)> answer)>
         BuyerAllowed;
 
     TClockState& Clock(int clock) { return Clocks[clock >= 1 && clock <= 2 ? clock : 0]; }

@@ -2,7 +2,7 @@
 
 #include "serverdata/astaerror.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace farbidder::serverdata {
 
@@ -16,80 +16,80 @@ TdmAsta::TdmAsta(const support::TimerFactory& timers)
 {
     for (TAstaDataSet* dataset :
          {&spgetbuttoninfo, &sploginFarbidder, &acdBuylimits, &acdGetLijstUrl})
-        dataset->OnStateChange = [this] { WakeWaits(); };
+        dataset->OnStateChange = [this, dataset] { Settled(*dataset); };
 }
 
-void TdmAsta::WakeWaits()
+void TdmAsta::Open(TAstaDataSet& dataset, std::function<void(bool active)> answered)
 {
-    // Every wait checks its own dataset again; waits nested by re-entrant calls all wake.
-    for (QEventLoop* loop : waits_)
-        loop->quit();
-}
-
-bool TdmAsta::OpenAndWait(TAstaDataSet& dataset)
-{
+    TPendingOpen& open = pending_[&dataset];
+    // The open under way, if any, is superseded: nobody hears of it.
+    open.Answered = nullptr;
     dataset.Close();
-    dataset.Open();
-    const quint64 open = dataset.OpenCount();
-    const auto overtaken = [&] { return dataset.OpenCount() != open; };
-    if (dataset.Opening()) {
-        QEventLoop loop;
-        bool timedOut = false;
-        const auto timer = timers_();
-        timer->OnTimeout = [&] {
-            timer->Stop();
-            timedOut = true;
-            loop.quit();
+    if (!open.TimeOut) {
+        open.TimeOut = timers_();
+        open.TimeOut->OnTimeout = [&dataset] {
+            dataset.Abandon(
+                u"no answer from the data server within %1 ms"_s.arg(kOpenWait.count()));
         };
-        timer->Start(kOpenWait);
-        waits_.push_back(&loop);
-        while (dataset.Opening() && !timedOut && !overtaken())
-            loop.exec();
-        std::erase(waits_, &loop);
     }
-    // An open that overtook this one has already had its own wait.
-    if (overtaken())
-        return false;
-    if (dataset.Opening())
-        dataset.Abandon(u"no answer from the data server within %1 ms"_s.arg(kOpenWait.count()));
-    return dataset.Active();
+    open.Answered = std::move(answered);
+    open.TimeOut->Start(kOpenWait);
+    dataset.Open();
 }
 
-bool TdmAsta::IsBuyerAllowed(const QString& BuyerCode, const QString& SpeciesCode, int LotType)
+void TdmAsta::Settled(TAstaDataSet& dataset)
+{
+    const auto it = pending_.find(&dataset);
+    if (it == pending_.end() || !it->second.Answered || dataset.Opening())
+        return;
+    // Stopped, not freed: this may be its own expiry. Taken out first: the answer may open the
+    // dataset again.
+    it->second.TimeOut->Stop();
+    const std::function<void(bool)> answered = std::exchange(it->second.Answered, nullptr);
+    answered(dataset.Active());
+}
+
+void TdmAsta::IsBuyerAllowed(const QString& BuyerCode, const QString& SpeciesCode, int LotType,
+                             std::function<void(bool allowed)> answer)
 {
     // Per-species limits are not checked: every buyer counts as having none.
     Q_UNUSED(SpeciesCode);
     Q_UNUSED(LotType);
     sploginFarbidder.SetParam(u"@buycode"_s, BuyerCode);
-    const bool answered = OpenAndWait(sploginFarbidder);
-    const auto refuse = [&](const QString& reason) {
-        if (OnError)
-            OnError(u"the rights of buyer %1 could not be read: %2"_s.arg(BuyerCode, reason));
-        return false;
-    };
-    // An active dataset that is not our answer holds another buyer's row, checked by a handler
-    // that ran while this check waited.
-    if (!answered)
-        return refuse(sploginFarbidder.Active() ? u"a later check took over the query"_s
-                                                : sploginFarbidder.LastError());
-    if (!sploginFarbidder.Eof()) {
-        try {
-            TBuyerRights read;
-            read.Authorized = sploginFarbidder.FieldByName(u"BuyAuthorized"_s).AsBoolean();
-            read.LimitActive = sploginFarbidder.FieldByName(u"BuyLimitActive"_s).AsBoolean();
-            read.FreeCredit = sploginFarbidder.FieldByName(u"BuyFreeCredit"_s).AsFloat();
-            rights_ = read;
-        } catch (const EAstaError& e) {
-            return refuse(e.Text());
+    Open(sploginFarbidder, [this, BuyerCode, answer = std::move(answer)](bool active) {
+        const auto refuse = [&](const QString& reason) {
+            if (OnError)
+                OnError(u"the rights of buyer %1 could not be read: %2"_s.arg(BuyerCode, reason));
+            answer(false);
+        };
+        if (!active)
+            return refuse(sploginFarbidder.LastError());
+        if (!sploginFarbidder.Eof()) {
+            try {
+                TBuyerRights read;
+                read.Authorized = sploginFarbidder.FieldByName(u"BuyAuthorized"_s).AsBoolean();
+                read.LimitActive = sploginFarbidder.FieldByName(u"BuyLimitActive"_s).AsBoolean();
+                read.FreeCredit = sploginFarbidder.FieldByName(u"BuyFreeCredit"_s).AsFloat();
+                rights_ = read;
+            } catch (const EAstaError& e) {
+                return refuse(e.Text());
+            }
         }
-    }
-    return rights_.Authorized && (!rights_.LimitActive || rights_.FreeCredit > 0);
+        answer(rights_.Authorized && (!rights_.LimitActive || rights_.FreeCredit > 0));
+    });
 }
 
-void TdmAsta::ReadListBaseUrl()
+void TdmAsta::ReadListBaseUrl(std::function<void(const QString& error)> done)
 {
-    OpenAndWait(acdGetLijstUrl);
-    SetListBaseUrl(acdGetLijstUrl.FieldByName(u"Url"_s).AsString());
+    Open(acdGetLijstUrl, [this, done = std::move(done)](bool) {
+        try {
+            SetListBaseUrl(acdGetLijstUrl.FieldByName(u"Url"_s).AsString());
+        } catch (const EAstaError& e) {
+            done(e.Text());
+            return;
+        }
+        done({});
+    });
 }
 
 void TdmAsta::SendKeepAlive()

@@ -4,11 +4,11 @@
 #include "serverdata/astadataset.h"
 #include "support/timer.h"
 
-#include <QEventLoop>
 #include <QString>
 #include <chrono>
 #include <functional>
-#include <vector>
+#include <map>
+#include <memory>
 
 namespace farbidder::serverdata {
 
@@ -41,25 +41,30 @@ public:
     TAstaDataSet acdBuylimits;
     TAstaDataSet acdGetLijstUrl;
 
-    // Reopens the dataset and lets other events run until it is active, its open has failed or
-    // kOpenWait has passed. In the last case the open is given up, so reading the dataset
-    // raises EAstaError naming the time-out. True when the dataset is active with the answer
-    // to this open; false also when a handler that ran during the wait opened it again.
-    bool OpenAndWait(TAstaDataSet& dataset);
+    // Reopens the dataset; `answered` runs once: when the dataset is active with the answer
+    // (true), or its request has failed or kOpenWait has passed (false) — at once, inside this
+    // call, when the request cannot even be sent. After the time-out
+    // the open is given up, so reading the dataset raises EAstaError naming the time-out.
+    // Nothing waits: the event loop goes on meanwhile. One open of a dataset at a time: opening
+    // it again supersedes the open under way, whose `answered` is then never called.
+    void Open(TAstaDataSet& dataset, std::function<void(bool active)> answered);
 
-    // Whether the buyer may buy: authorised, and either no active limit or credit left. A buyer
-    // code without a row reuses the rights of the previous check. When the rights cannot be
-    // read at all (no connection, no answer in time, a bad answer) the answer is False, the
-    // stored rights stay as they were and OnError tells why: a failed check never grants.
-    // The species and lot type do not change the answer.
-    bool IsBuyerAllowed(const QString& BuyerCode, const QString& SpeciesCode, int LotType);
+    // Whether the buyer may buy, answered later through `answer`: authorised, and either no
+    // active limit or credit left. A buyer code without a row reuses the rights of the previous
+    // check. When the rights cannot be read at all (no connection, no answer in time, a bad
+    // answer) the answer is false, the stored rights stay as they were and OnError tells why: a
+    // failed check never grants. The species and lot type do not change the answer. A later
+    // check supersedes one still waiting, whose answer is then never given.
+    void IsBuyerAllowed(const QString& BuyerCode, const QString& SpeciesCode, int LotType,
+                        std::function<void(bool allowed)> answer);
     const TBuyerRights& BuyerRights() const { return rights_; }
 
     const QString& ListBaseUrl() const { return listBaseUrl_; }
     void SetListBaseUrl(const QString& Url) { listBaseUrl_ = Url; }
     // The list-address step of the connect sequence: reads the base address from the parameter
-    // table. Raises EAstaError when it cannot be read; ListBaseUrl then keeps its value.
-    void ReadListBaseUrl();
+    // table; `done` runs later with an empty text, or with the reason it could not be read
+    // (ListBaseUrl then keeps its value).
+    void ReadListBaseUrl(std::function<void(const QString& error)> done);
 
     // The coded keep-alive message, sent by the clock controller's check-alive pass.
     void SendKeepAlive();
@@ -68,10 +73,15 @@ public:
     std::function<void(const QString& text)> OnError;
 
 private:
-    void WakeWaits();
+    // The open of a dataset; waiting while Answered is set.
+    struct TPendingOpen {
+        std::function<void(bool active)> Answered;
+        std::unique_ptr<support::ITimer> TimeOut;
+    };
+    void Settled(TAstaDataSet& dataset);
 
     support::TimerFactory timers_;
-    std::vector<QEventLoop*> waits_;
+    std::map<TAstaDataSet*, TPendingOpen> pending_;
     TBuyerRights rights_;
     QString listBaseUrl_;
 };

@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <QSet>
 #include <QTest>
+#include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 namespace colour = farbidder::display::colour;
@@ -95,6 +97,8 @@ TEST_F(ScreenTest, OddLotDataShowsWhatItCan)
     EXPECT_EQ(Text("lblPresDesc"), u"f25"_s);
 }
 
+// The data server answers later: until then the panel keeps the previous verdict, and an answer
+// about a lot no longer shown changes nothing.
 TEST_F(ScreenTest, BuyLimitsDecideWhetherTheLotIsBlocked)
 {
     screen.SetActiveClock(1);
@@ -102,21 +106,28 @@ TEST_F(ScreenTest, BuyLimitsDecideWhetherTheLotIsBlocked)
     QByteArray askedBuyer;
     QByteArray askedSpecies;
     int askedType = -1;
+    std::vector<std::function<void(bool)>> answers;
+    context.BuyerAllowed = [&](const QByteArray& buyer, const QByteArray& species, int type,
+                               std::function<void(bool)> answer) {
+        askedBuyer = buyer;
+        askedSpecies = species;
+        askedType = type;
+        answers.push_back(std::move(answer));
+    };
     for (const bool allowed : {false, true}) {
         SCOPED_TRACE(allowed);
-        context.BuyerAllowed = [&](const QByteArray& buyer, const QByteArray& species, int type) {
-            askedBuyer = buyer;
-            askedSpecies = species;
-            askedType = type;
-            return allowed;
-        };
         screen.ShowLotData(1, 0, farbidder::test::CurrentLotData());
+        EXPECT_EQ(context.Clocks[1].LotBlocked, allowed) << "the previous verdict while waiting";
+        answers.back()(allowed);
         EXPECT_EQ(context.Clocks[1].LotBlocked, !allowed);
         EXPECT_EQ(Background("pnlownbuyerid"), allowed ? colour::Green : colour::Red);
     }
     EXPECT_EQ(askedBuyer, "1001");
     EXPECT_EQ(askedSpecies, "BSS");
     EXPECT_EQ(askedType, 1);
+    screen.ShowLotData(1, 0, farbidder::test::CurrentLotData());
+    answers[1](false); // about the lot before
+    EXPECT_FALSE(context.Clocks[1].LotBlocked);
 
     // Without a data server to ask, nobody may buy.
     context.BuyerAllowed = nullptr;

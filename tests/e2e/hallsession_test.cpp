@@ -258,9 +258,17 @@ TEST_F(HallSession, ABuyerFollowsBothClocksBuysSeesAWithdrawalReadsTheListsAndLo
     EXPECT_EQ(buyer.DataServerPort, config_.DataServer.Port);
     ASSERT_TRUE(buyer.ConnectDataServer());
     EXPECT_EQ(buyer.Asta.ListBaseUrl(), config_.ListBaseUrl());
-    EXPECT_TRUE(
-        buyer.Asta.IsBuyerAllowed(QString::fromLatin1(buyer.Clocks[1].BuyerId), u"SOL"_s, 1));
-    EXPECT_FALSE(buyer.Asta.IsBuyerAllowed(u"1003"_s, u"SOL"_s, 1)); // not authorised
+    QStringList rights;
+    for (const QByteArray& buyerId : {buyer.Clocks[1].BuyerId, QByteArray("1003")}) {
+        buyer.Asta.IsBuyerAllowed(QString::fromLatin1(buyerId), u"SOL"_s, 1, [&](bool allowed) {
+            rights << QString::fromLatin1(buyerId) + (allowed ? u" may buy"_s : u" may not"_s);
+        });
+        ASSERT_TRUE(waitUntil([&] {
+            return !rights.isEmpty() && rights.last().startsWith(QString::fromLatin1(buyerId));
+        }));
+    }
+    EXPECT_EQ(rights, (QStringList{QString::fromLatin1(buyer.Clocks[1].BuyerId) + u" may buy"_s,
+                                   u"1003 may not"_s})); // 1003 is not authorised
 
     // The buyer's transactions list, from the live auction.
     QNetworkAccessManager web;

@@ -4,6 +4,8 @@
 #include "engine/buykeyvalues.h"
 #include "protocol/gatewayroutes.h"
 
+#include <optional>
+
 namespace farbidder::e2e {
 
 using engine::TDrukKnopState;
@@ -252,10 +254,9 @@ bool TestBuyer::ConnectDataServer()
     Asta.AstaConnection.SetActive(true);
     if (!waitUntil([this] { return Asta.AstaConnection.Active(); }, AnswerWait))
         return false;
-    if (!Asta.OpenAndWait(Asta.acdGetLijstUrl) || Asta.acdGetLijstUrl.Eof())
-        return false;
-    Asta.SetListBaseUrl(Asta.acdGetLijstUrl.FieldByName(QStringLiteral("Url")).AsString());
-    return true;
+    std::optional<QString> error;
+    Asta.ReadListBaseUrl([&error](const QString& text) { error = text; });
+    return waitUntil([&error] { return error.has_value(); }, AnswerWait) && error->isEmpty();
 }
 
 QString TestBuyer::ListPageUrl(const QString& page) const

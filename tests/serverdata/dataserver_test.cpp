@@ -79,8 +79,8 @@ QByteArray LengthPrefix(quint32 length)
 void ExpectServed(serverdata::TdmAsta& module)
 {
     EXPECT_TRUE(module.AstaConnection.Active());
-    EXPECT_TRUE(module.IsBuyerAllowed(u"FREE"_s, {}, 0));
-    module.ReadListBaseUrl();
+    EXPECT_EQ(Allowed(module, u"FREE"_s), true);
+    EXPECT_EQ(ReadListBaseUrl(module), QString());
     EXPECT_FALSE(module.ListBaseUrl().isEmpty());
 }
 
@@ -229,7 +229,9 @@ TEST(HallDataServer, BuyLimitsAreThoseInForceNow)
     serverdata::TdmAsta module;
     ASSERT_TRUE(Connect(module, hall.Address));
     module.acdBuylimits.SetParam(u"buycode"_s, u"CENT"_s);
-    module.OpenAndWait(module.acdBuylimits);
+    bool answered = false;
+    module.Open(module.acdBuylimits, [&answered](bool) { answered = true; });
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
     ASSERT_FALSE(module.acdBuylimits.Eof()) << module.acdBuylimits.LastError().toStdString();
     EXPECT_EQ(module.acdBuylimits.FieldByName(u"BULSPECODE"_s).AsString(), u"SOL"_s);
     EXPECT_EQ(module.acdBuylimits.FieldByName(u"BULTYPE"_s).AsInteger(), 1);

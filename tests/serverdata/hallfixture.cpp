@@ -60,4 +60,20 @@ bool Connect(serverdata::TdmAsta& module, const QString& address)
     return waitUntil([&] { return module.AstaConnection.Active(); });
 }
 
+std::optional<bool> Allowed(serverdata::TdmAsta& module, const QString& buyer)
+{
+    std::optional<bool> answer;
+    module.IsBuyerAllowed(buyer, {}, 0, [&answer](bool allowed) { answer = allowed; });
+    waitUntil([&] { return answer.has_value(); });
+    return answer;
+}
+
+QString ReadListBaseUrl(serverdata::TdmAsta& module)
+{
+    std::optional<QString> error;
+    module.ReadListBaseUrl([&error](const QString& text) { error = text; });
+    waitUntil([&] { return error.has_value(); });
+    return error.value_or(QStringLiteral("no answer"));
+}
+
 } // namespace farbidder::test

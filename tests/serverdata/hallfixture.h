@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <memory>
+#include <optional>
 
 namespace farbidder::test {
 
@@ -42,5 +43,10 @@ private:
 
 // Points the module's connection at the address and waits until it is active.
 bool Connect(serverdata::TdmAsta& module, const QString& address);
+// Asks the module whether the buyer may buy and waits for the answer; none when none came.
+std::optional<bool> Allowed(serverdata::TdmAsta& module, const QString& buyer);
+// Reads the list address and waits; the error, empty when it was read, "no answer" when none
+// came.
+QString ReadListBaseUrl(serverdata::TdmAsta& module);
 
 } // namespace farbidder::test

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace farbidder::test {
 namespace {
@@ -22,7 +23,7 @@ TEST(TdmAsta, ReadsTheListBaseAddressFromTheParameterTable)
     TdmAsta module;
     EXPECT_TRUE(module.ListBaseUrl().isEmpty());
     ASSERT_TRUE(Connect(module, hall.Address));
-    module.ReadListBaseUrl();
+    EXPECT_EQ(ReadListBaseUrl(module), QString());
     EXPECT_EQ(module.ListBaseUrl(), u"http://lists.test/list.asp?Auction=TAV"_s);
 }
 
@@ -30,13 +31,8 @@ TEST(TdmAsta, ListBaseAddressKeepsItsValueWhenItCannotBeRead)
 {
     TdmAsta module;
     module.SetListBaseUrl(u"http://kept/"_s);
-    try {
-        module.ReadListBaseUrl();
-        FAIL() << "no error without a connection";
-    } catch (const EAstaError& e) {
-        EXPECT_TRUE(e.Text().contains(u"not connected to the data server"_s))
-            << e.Text().toStdString();
-    }
+    const QString error = ReadListBaseUrl(module);
+    EXPECT_TRUE(error.contains(u"not connected to the data server"_s)) << error.toStdString();
     EXPECT_EQ(module.ListBaseUrl(), u"http://kept/"_s);
 }
 
@@ -50,8 +46,7 @@ TEST(TdmAsta, BuyerMayBuyWhenAuthorisedAndNotHeldByHisLimit)
         bool allowed;
     } cases[] = {{"NOCRED", false}, {"CENT", true}, {"FREE", true}, {"BANNED", false}};
     for (const auto& c : cases)
-        EXPECT_EQ(module.IsBuyerAllowed(QString::fromLatin1(c.buyer), u"SOL"_s, 1), c.allowed)
-            << c.buyer;
+        EXPECT_EQ(Allowed(module, QString::fromLatin1(c.buyer)), c.allowed) << c.buyer;
 }
 
 TEST(TdmAsta, BuyerWithoutARowReusesThePreviousRights)
@@ -59,11 +54,11 @@ TEST(TdmAsta, BuyerWithoutARowReusesThePreviousRights)
     HallServer hall(u"127.0.8.3"_s);
     TdmAsta module;
     ASSERT_TRUE(Connect(module, hall.Address));
-    EXPECT_FALSE(module.IsBuyerAllowed(u"NOBODY"_s, {}, 0)) << "first check without a row";
-    ASSERT_TRUE(module.IsBuyerAllowed(u"FREE"_s, {}, 0));
-    EXPECT_TRUE(module.IsBuyerAllowed(u"NOBODY"_s, {}, 0));
-    ASSERT_FALSE(module.IsBuyerAllowed(u"BANNED"_s, {}, 0));
-    EXPECT_FALSE(module.IsBuyerAllowed(u"NOBODY"_s, {}, 0));
+    EXPECT_EQ(Allowed(module, u"NOBODY"_s), false) << "first check without a row";
+    ASSERT_EQ(Allowed(module, u"FREE"_s), true);
+    EXPECT_EQ(Allowed(module, u"NOBODY"_s), true);
+    ASSERT_EQ(Allowed(module, u"BANNED"_s), false);
+    EXPECT_EQ(Allowed(module, u"NOBODY"_s), false);
 }
 
 TEST(TdmAsta, FailedRightsCheckNeverGrantsAndKeepsTheLastRights)
@@ -73,11 +68,11 @@ TEST(TdmAsta, FailedRightsCheckNeverGrantsAndKeepsTheLastRights)
     QStringList errors;
     module.OnError = [&](const QString& text) { errors.append(text); };
     ASSERT_TRUE(Connect(module, hall->Address));
-    ASSERT_TRUE(module.IsBuyerAllowed(u"FREE"_s, {}, 0));
+    ASSERT_EQ(Allowed(module, u"FREE"_s), true);
     hall.reset();
     ASSERT_TRUE(waitUntil([&] { return !module.AstaConnection.Active(); }));
 
-    EXPECT_FALSE(module.IsBuyerAllowed(u"FREE"_s, {}, 0));
+    EXPECT_EQ(Allowed(module, u"FREE"_s), false);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(u"the rights of buyer FREE could not be read"_s))
         << errors[0].toStdString();
@@ -85,21 +80,24 @@ TEST(TdmAsta, FailedRightsCheckNeverGrantsAndKeepsTheLastRights)
     EXPECT_FALSE(module.BuyerRights().LimitActive);
 }
 
-// The wait lets the clock screen show another lot, which checks another buyer on the same
-// procedure: the first check must not take that buyer's row for its own.
-TEST(TdmAsta, CheckOvertakenByALaterCheckDoesNotBorrowItsAnswer)
+// The clock screen shows another lot before the first lot's answer came: the later check takes
+// over, and the first is never answered, so it cannot take the later buyer's row for its own.
+TEST(TdmAsta, ALaterCheckSupersedesOneStillWaiting)
 {
-    HallServer hall(u"127.0.8.18"_s);
+    HallServer hall(u"127.0.100.11"_s);
     TdmAsta module;
     QStringList errors;
     module.OnError = [&](const QString& text) { errors.append(text); };
     ASSERT_TRUE(Connect(module, hall.Address));
-    bool inner = false;
-    QTimer::singleShot(0, [&] { inner = module.IsBuyerAllowed(u"FREE"_s, {}, 0); });
-    EXPECT_FALSE(module.IsBuyerAllowed(u"BANNED"_s, {}, 0));
-    EXPECT_TRUE(inner);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains(u"buyer BANNED"_s)) << errors[0].toStdString();
+    QStringList answers;
+    module.IsBuyerAllowed(u"BANNED"_s, {}, 0,
+                          [&](bool allowed) { answers << u"BANNED %1"_s.arg(allowed); });
+    module.IsBuyerAllowed(u"FREE"_s, {}, 0,
+                          [&](bool allowed) { answers << u"FREE %1"_s.arg(allowed); });
+    ASSERT_TRUE(waitUntil([&] { return !answers.isEmpty(); }));
+    pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(answers, QStringList{u"FREE 1"_s});
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST(TdmAsta, UnknownDatasetIsAnErrorOfTheDataset)
@@ -107,8 +105,10 @@ TEST(TdmAsta, UnknownDatasetIsAnErrorOfTheDataset)
     HallServer hall(u"127.0.8.5"_s);
     TdmAsta module;
     ASSERT_TRUE(Connect(module, hall.Address));
-    module.OpenAndWait(module.spgetbuttoninfo);
-    EXPECT_FALSE(module.spgetbuttoninfo.Active());
+    std::optional<bool> active;
+    module.Open(module.spgetbuttoninfo, [&](bool answered) { active = answered; });
+    ASSERT_TRUE(waitUntil([&] { return active.has_value(); }));
+    EXPECT_FALSE(*active);
     EXPECT_TRUE(module.spgetbuttoninfo.LastError().contains(u"is not known"_s));
     EXPECT_TRUE(module.AstaConnection.Active()) << "one refused request keeps the connection";
 }
@@ -202,7 +202,7 @@ TEST(TdmAsta, ActivatingAgainWhileConnectingStartsAfresh)
     ASSERT_TRUE(Connect(module, hall.Address));
     EXPECT_TRUE(module.AstaConnection.LastError().isEmpty());
     EXPECT_TRUE(timers.All().empty()) << "the bound ends once the connection is active";
-    module.ReadListBaseUrl();
+    EXPECT_EQ(ReadListBaseUrl(module), QString());
     EXPECT_EQ(module.ListBaseUrl(), u"http://lists.test/list.asp?Auction=TAV"_s);
 }
 
@@ -240,37 +240,40 @@ TEST(TdmAsta, OneKeepAliveInFlightAndOnlyAnUnansweredOneEndsTheConnection)
               u"data server 127.0.100.10:9000 did not answer the keep-alive within 7500 ms"_s);
 }
 
-TEST(TdmAsta, OpenAndWaitGivesUpAfterItsTimeAndLetsEventsRun)
+// Nothing waits for an answer: the open returns at once, and its answer comes as an event, or
+// the time-out gives it up.
+TEST(TdmAsta, AnOpenIsAnsweredLaterOrGivenUpAfterItsTime)
 {
-    SilentServer silent(u"127.0.8.8"_s);
+    SilentServer silent(u"127.0.100.12"_s);
     FakeTimers timers;
     TdmAsta module(timers.Factory());
     ASSERT_TRUE(Connect(module, silent.Address));
-    bool ranInside = false;
-    QTimer::singleShot(0, [&] {
-        ranInside = true;
-        FakeTimers::Timer* wait = timers.WithInterval(TdmAsta::kOpenWait);
-        ASSERT_NE(wait, nullptr);
-        wait->Fire();
-    });
-    module.OpenAndWait(module.acdGetLijstUrl);
-    EXPECT_TRUE(ranInside);
+    std::optional<bool> active;
+    module.Open(module.acdGetLijstUrl, [&](bool answered) { active = answered; });
+    EXPECT_FALSE(active.has_value());
+    EXPECT_TRUE(module.acdGetLijstUrl.Opening());
+    FakeTimers::Timer* wait = timers.WithInterval(TdmAsta::kOpenWait);
+    ASSERT_NE(wait, nullptr);
+    wait->Fire();
+    EXPECT_EQ(active, false);
     EXPECT_FALSE(module.acdGetLijstUrl.Active());
     EXPECT_THROW(module.acdGetLijstUrl.FieldByName(u"Url"_s), EAstaError);
     EXPECT_TRUE(module.acdGetLijstUrl.LastError().contains(u"within 7500 ms"_s));
 }
 
-TEST(TdmAsta, OpenAndWaitEndsAtOnceWhenTheConnectionDrops)
+TEST(TdmAsta, AnOpenIsAnsweredAtOnceWhenTheConnectionDrops)
 {
     auto hall = std::make_unique<SilentServer>(u"127.0.8.9"_s);
     FakeTimers timers;
     TdmAsta module(timers.Factory());
     ASSERT_TRUE(Connect(module, hall->Address));
-    QTimer::singleShot(0, [&] { hall.reset(); });
-    module.OpenAndWait(module.sploginFarbidder);
-    EXPECT_FALSE(module.sploginFarbidder.Active());
+    std::optional<bool> active;
+    module.Open(module.sploginFarbidder, [&](bool answered) { active = answered; });
+    hall.reset();
+    ASSERT_TRUE(waitUntil([&] { return active.has_value(); }));
+    EXPECT_FALSE(*active);
     EXPECT_FALSE(module.AstaConnection.Active());
-    EXPECT_TRUE(timers.All().empty()) << "the wait's timer is gone with the wait";
+    EXPECT_FALSE(timers.WithInterval(TdmAsta::kOpenWait)->IsActive());
 }
 
 } // namespace
