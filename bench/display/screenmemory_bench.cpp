@@ -44,12 +44,11 @@ QByteArray MemoryFigures()
 }
 
 // The screen at 1024 x 768 in a running lot, after 500 steps of the clock.
-void RunClock(TfrmGUI& screen, TKlokSchermContext& context,
-              farbidder::display::TfrmKloklogic& logic)
+void RunClock(TfrmGUI& screen, farbidder::display::TfrmKloklogic& logic)
 {
     screen.resize(1024, 768);
     screen.show();
-    farbidder::test::ShowRunningLot(screen, context);
+    farbidder::test::ShowRunningLot(screen);
     for (int step = 0; step < 500; ++step) {
         logic.ShowClockPrice(1, 1000 + step * 5, 5);
         QApplication::processEvents();
@@ -72,14 +71,14 @@ int Measure(int argc, char** argv, const QByteArray& mode)
         klok.SetHost(host);
         klok.SetScreen(screen);
         farbidder::test::FollowClockOne(klok.Context());
-        RunClock(screen, klok.Context(), klok.Logic());
+        RunClock(screen, klok.Logic());
         std::printf("%s\n", MemoryFigures().constData());
     } else if (mode == "screen") {
         TKlokSchermContext context;
         farbidder::test::FollowClockOne(context);
         TfrmGUI screen(context);
         farbidder::display::TfrmKloklogic logic(context, screen);
-        RunClock(screen, context, logic);
+        RunClock(screen, logic);
         std::printf("%s\n", MemoryFigures().constData());
     } else {
         QWidget window;

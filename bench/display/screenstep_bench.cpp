@@ -65,7 +65,7 @@ struct Screen {
         farbidder::test::FollowClockOne(context);
         screen.resize(width, height);
         screen.show();
-        farbidder::test::ShowRunningLot(screen, context);
+        farbidder::test::ShowRunningLot(screen);
         QApplication::processEvents();
     }
     void Step() { logic.ShowClockPrice(1, prices.Next(), 5); }

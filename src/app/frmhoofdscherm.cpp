@@ -303,17 +303,16 @@ void TfrmHoofdScherm::ShowListUnavailable()
 }
 
 // The information box takes the focus, so a space bar pressed meanwhile must not buy: the buy
-// key is off while it is up, and back as it was afterwards (it may have been off for a bad
-// line). Not while the buy key is held.
+// key is off while it is up, and afterwards follows the line again (which may have changed
+// meanwhile). Not while the buy key is held.
 void TfrmHoofdScherm::ShowInformation()
 {
-    engine::TOmhoogDraaiEngine& engine = klok_.Engine();
-    if (!about_ || engine.DrukStatus() != engine::TDrukKnopState::dsReleased)
+    if (!about_ || klok_.Engine().DrukStatus() != engine::TDrukKnopState::dsReleased)
         return;
-    const quint16 buyKey = engine.DrukToets();
-    engine.SetDrukToets(0);
+    display::TfrmKloklogic& logic = klok_.Logic();
+    logic.HoldBuyKey(true);
     about_->exec();
-    engine.SetDrukToets(buyKey);
+    logic.HoldBuyKey(false);
 }
 
 void TfrmHoofdScherm::PageSettings()

@@ -58,6 +58,9 @@ TdmKlok::TdmKlok(serverdata::TdmAsta& asta, TKlokEnvironment environment)
     words_.SetActiveLanguage(environment_.Language - 1);
 
     context_.StartConnectionMonitor = [this] { StartConnectionMonitor(); };
+    context_.StepAt = [this](int price, int defaultStep) {
+        return engine_.StepSizeFor(price, defaultStep);
+    };
     context_.SetBuyKey = [this](quint16 keyCode) { engine_.SetDrukToets(keyCode); };
     context_.BuyerAllowed = [this](const QByteArray& buyerId, const QByteArray& speciesCode,
                                    int typeCode, std::function<void(bool)> answer) {

@@ -137,6 +137,9 @@ private:
     void ClockBuyerData(const QByteArray& clusterId, int clock, const QByteArray& buyerId,
                         bool allowed, const QByteArray& extraData);
     void ApplyBuyerData(int clock);
+    void ApplyBuyBlock();
+    // A received number that no clock can take: the message is refused and the reason reported.
+    void RefuseNumber(const QByteArray& what, int value);
     void GotoClockZero(int clock);
     void RequestRelogin();
     void ShowPause(const QByteArray& pauseText);
@@ -147,6 +150,7 @@ private:
     void ShowStatus(const engine::TAuctionParameters& status);
     void ShowWinner(const QByteArray& buyer, const QByteArray& clusterId, int price);
     void ShowLot(const QByteArray& lotData);
+    void ShowPressingBuyers(int home, int hall);
     void ShowPressStatus(engine::TDrukKnopState state);
     void ShowBallIndication(int indication);
     void ShowBlockStatus(int blockStatus);
@@ -173,7 +177,7 @@ private:
     bool clockSteppingEnabled_ = false;
     // Per clock, whether the central system lets this buyer buy there.
     std::array<bool, 3> buyAllowed_{true, true, true};
-    // The gateway's block status of this buyer, as last shown.
+    // The gateway blocks this buyer (block status 1) until it says otherwise.
     bool gatewayBlocked_ = false;
 
     // The line: consecutive unanswered check-alive rounds; 1 while a CheckAlive or a LineCheck

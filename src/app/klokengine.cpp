@@ -1,6 +1,8 @@
 // What the clock engine reports of the followed clock, shown on the clock screen.
 #include "app/klokdatamod.h"
 
+#include <limits>
+
 namespace farbidder::app {
 
 using engine::TAuctionParameters;
@@ -34,7 +36,7 @@ void TdmKlok::WireEngine()
         WhenAttached([this](TDrukKnopState state, auto&&...) { ShowPressStatus(state); });
     e.OnOmhoogDraaiDrukkendeKopers =
         WhenAttached([this](const QByteArray&, const QByteArray&, int home, int hall, auto&&...) {
-            logic_->PassPressStatus(2, QString::number(home + hall));
+            ShowPressingBuyers(home, hall);
         });
     e.OnBolIndicatie = WhenAttached(
         [this](engine::TBolIdentificatie indication) { ShowBallIndication(indication); });
@@ -97,9 +99,18 @@ void TdmKlok::ShowLot(const QByteArray& lotData)
     clockRunning_ = false;
     // The lot data ends in two characters that are not part of the lot.
     const QByteArray lot = lotData.left(std::max<qsizetype>(lotData.size() - 2, 0));
-    Screen().ShowLotData(1, 0, lot);
+    logic_->ShowLotData(1, 0, lot);
     if (slave_)
         slave_->Lot(lot);
+}
+
+void TdmKlok::ShowPressingBuyers(int home, int hall)
+{
+    if (home < 0)
+        return RefuseNumber("the AantalThuiskopers of the buyers pressing", home);
+    if (hall < 0 || hall > std::numeric_limits<int>::max() - home)
+        return RefuseNumber("the AantalZaalkopers of the buyers pressing", hall);
+    logic_->PassPressStatus(2, QString::number(home + hall));
 }
 
 void TdmKlok::ShowPressStatus(TDrukKnopState state)
@@ -121,7 +132,7 @@ void TdmKlok::ShowBallIndication(int indication)
 void TdmKlok::ShowBlockStatus(int blockStatus)
 {
     gatewayBlocked_ = blockStatus == 1;
-    Screen().SetBuyerBlocked(gatewayBlocked_);
+    ApplyBuyBlock();
 }
 
 } // namespace farbidder::app

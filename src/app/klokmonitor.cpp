@@ -170,16 +170,12 @@ void TdmKlok::LineCheckAnswered()
 
 void TdmKlok::ShowLineQuality()
 {
-    if (Screen().GetActiveClock() == 0) {
-        Screen().ShowConnectionLost();
-        return;
-    }
-    if (!centralSilent_) {
-        Screen().UpdateConnectionQuality();
-        return;
-    }
-    context_.ConnectionQuality = kBadLineQuality;
-    Screen().ShowConnectionQuality(kBadLineQuality);
+    if (Screen().GetActiveClock() == 0)
+        logic_->ShowConnectionLost();
+    else if (centralSilent_)
+        logic_->ShowConnectionQuality(kBadLineQuality);
+    else
+        logic_->UpdateConnectionQuality();
 }
 
 } // namespace farbidder::app

@@ -2,6 +2,7 @@
 // screen's and the main window's terms.
 #include "app/klokdatamod.h"
 #include "engine/buykeyvalues.h"
+#include "engine/pricebrackets.h"
 #include "protocol/gatewayroutes.h"
 
 #include <QCoreApplication>
@@ -68,9 +69,12 @@ void TdmKlok::WireComponent()
         WhenAttached([this](const QByteArray&, const QByteArray&, auto&&...) { RequestRelogin(); });
     c.OnGotoClockZero = WhenAttached(
         [this](const QByteArray&, const QByteArray&, int clock) { GotoClockZero(clock); });
-    c.OnPriceChange =
-        WhenAttached([this](const QByteArray&, const QByteArray&, int clock, int price,
-                            int stepValue) { logic_->ShowClockPrice(clock, price, stepValue); });
+    c.OnPriceChange = WhenAttached(
+        [this](const QByteArray&, const QByteArray&, int clock, int price, int stepValue) {
+            if (!engine::IsValidStep(stepValue))
+                return RefuseNumber("the StepValue of a price change", stepValue);
+            logic_->ShowClockPrice(clock, price, stepValue);
+        });
     c.OnPauseMessage = WhenAttached([this](const QByteArray&, const QByteArray&, int,
                                            const QByteArray& pauseText) { ShowPause(pauseText); });
     c.OnBuyerAgreement =
@@ -162,8 +166,10 @@ void TdmKlok::AuctionClosed(int clock, int endingTime)
     display::TClockState& state = context_.Clocks[clock];
     state.Available = false;
     state.Closed = true;
-    if (clock == active)
+    if (clock == active) {
         Screen().ClearClock(clock, endingTime);
+        ShowLineQuality();
+    }
 }
 
 void TdmKlok::ClockBuyerData(const QByteArray& clusterId, int clock, const QByteArray& buyerId,
@@ -182,13 +188,25 @@ void TdmKlok::ClockBuyerData(const QByteArray& clusterId, int clock, const QByte
 }
 
 // The buyer of the followed clock: the id his presses carry, and whether the buy key takes
-// presses at all (the own-buyer panel is red while it does not).
+// presses at all.
 void TdmKlok::ApplyBuyerData(int clock)
 {
-    const display::TClockState& state = context_.Clock(clock);
-    engine_.SetHallBuyerId(state.Slot.BuyerText);
-    engine::BuyKeyValues().BuyBlocked = !buyAllowed_[static_cast<size_t>(clock)];
-    Screen().SetBuyerBlocked(gatewayBlocked_ || state.LotBlocked);
+    engine_.SetHallBuyerId(context_.Clock(clock).Slot.BuyerText);
+    ApplyBuyBlock();
+}
+
+// The buy key takes no press while the central system or the gateway blocks this buyer; the
+// own-buyer panel is red then, and while the buy-limit check says the lot shown is not for him.
+void TdmKlok::ApplyBuyBlock()
+{
+    const int clock = IsHallClock(Screen().GetActiveClock()) ? Screen().GetActiveClock() : 0;
+    engine::BuyKeyValues().BuyBlocked = !buyAllowed_[static_cast<size_t>(clock)] || gatewayBlocked_;
+    Screen().SetBuyerBlocked(context_.Clocks[static_cast<size_t>(clock)].LotBlocked);
+}
+
+void TdmKlok::RefuseNumber(const QByteArray& what, int value)
+{
+    component_.ReportOutOfRange(what, QByteArray::number(value));
 }
 
 void TdmKlok::RequestRelogin()
@@ -210,6 +228,7 @@ void TdmKlok::GotoClockZero(int clock)
     QCoreApplication::processEvents();
     Screen().ClearLotDisplay();
     engine_.StopClock();
+    clockRunning_ = false;
     component_.LinkApplication(1, component_.MasterNetworkId, TClockApplicationType::GEngine,
                                engine_.GatewayClusterID);
     protocol::RemoveGatewayConnections(component_);
@@ -222,8 +241,8 @@ void TdmKlok::GotoClockZero(int clock)
     component_.SendClockChange(Login.CentralNetworkId, Login.OwnBuyerNetworkId, clock, 0, true);
     clockSteppingEnabled_ = false;
     gatewayBlocked_ = false;
-    Screen().SetBuyerBlocked(false);
-    Screen().ShowConnectionLost();
+    ApplyBuyBlock();
+    logic_->ShowConnectionLost();
 }
 
 void TdmKlok::ShowPause(const QByteArray& pauseText)

@@ -10,7 +10,6 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QResizeEvent>
 
 namespace farbidder::display {
@@ -58,12 +57,8 @@ TfrmGUI::TfrmGUI(TKlokSchermContext& context, QWidget* parent)
 
 void TfrmGUI::ShowPrice(int price)
 {
-    int& step = context_.Display.StepValue;
-    if (step == 0)
-        step = 1;
-    // Integer division: the price shown is rounded towards zero to a whole step.
-    shownPrice_ = price / step * step;
-    ui_.LblPriceValue->SetText(CentsText(QByteArray::number(shownPrice_)));
+    shownPrice_ = price;
+    ui_.LblPriceValue->SetText(CentsText(QByteArray::number(price)));
 }
 
 void TfrmGUI::ShowBallIndication(int indication)
@@ -75,7 +70,6 @@ void TfrmGUI::ShowBallIndication(int indication)
 void TfrmGUI::SetActiveClock(int clock)
 {
     ClearLotDisplay();
-    ++buyCheck_;
     activeClock_ = clock;
     ShowAuctionName();
 }
@@ -102,15 +96,6 @@ int TfrmGUI::GetOwnBuyerId() const
     return ui_.pnlownbuyerid->text().trimmed().toInt();
 }
 
-void TfrmGUI::UpdateConnectionQuality()
-{
-    const int quality = MeasuredQuality(context_, activeClock_);
-    if (quality < 0)
-        return;
-    context_.ConnectionQuality = quality;
-    ShowConnectionQuality(quality);
-}
-
 void TfrmGUI::SetCentralStatus(const QString& text)
 {
     centralStatus_ = text;
@@ -131,7 +116,6 @@ void TfrmGUI::ClearClock(int /*clock*/, int /*endingTime*/)
 {
     ClearLotDisplay();
     ShowPrice(0);
-    ++buyCheck_;
     activeClock_ = 0;
     ShowOwnBuyerId();
     clockStarted_ = false;
@@ -201,31 +185,6 @@ void TfrmGUI::ShowCurrentLot(const QByteArray& lotData)
     ui_.LblLotInfo->setText(Wire(fields[lotfield::Information]));
     ui_.lblTailleDesc->setText(Wire(fields[lotfield::SizeDescription]));
     ui_.lblPresDesc->setText(Wire(fields[lotfield::PresentationDescription]));
-    CheckBuyLimits(fields);
-}
-
-// The data server answers later. Until it does, the panel keeps what the previous check said
-// (the rights are the buyer's, not the lot's); an answer applies only while its lot is the one
-// shown on the clock it was asked for.
-void TfrmGUI::CheckBuyLimits(const QList<QByteArray>& fields)
-{
-    const quint64 check = ++buyCheck_;
-    TClockState& clock = context_.Clock(activeClock_);
-    const auto apply = [this, &clock](bool blocked) {
-        clock.LotBlocked = blocked;
-        SetBuyerBlocked(blocked);
-    };
-    if (clock.MaxInputTime != 1)
-        return apply(false);
-    // Unless the data server says yes, the buyer may not buy this lot.
-    if (!context_.BuyerAllowed)
-        return apply(true);
-    context_.BuyerAllowed(clock.Slot.BuyerId, fields[lotfield::SpeciesCode],
-                          engine::TypeCodeOf(fields[lotfield::TypeCode]),
-                          [screen = QPointer<TfrmGUI>(this), check, apply](bool allowed) {
-                              if (screen && screen->buyCheck_ == check)
-                                  apply(!allowed);
-                          });
 }
 
 void TfrmGUI::ShowNextLots(const QByteArray& nextLotData)
@@ -292,27 +251,23 @@ void TfrmGUI::ResetStatusPanels()
 
 void TfrmGUI::ShowConnectionQuality(int quality)
 {
-    // The panel always shows what was measured; the buy key follows the line only while the
-    // buyer watches this screen, as it always has.
     const TLineQualityLook look = LineQualityLook(quality);
     ui_.pnlGE->setText(QString::fromLatin1(look.Caption));
     SetColours(*ui_.pnlGE, look.Panel, look.Text);
-    if (IsActiveScreen() && context_.SetBuyKey)
-        context_.SetBuyKey(quality == 4 ? 0 : engine::TBuyKeyValues::SpaceBar);
+}
+
+void TfrmGUI::ShowConnectionLost()
+{
+    ShowConnectionQuality(0);
 }
 
 void TfrmGUI::SetBuyerBlocked(bool blocked)
 {
     buyerBlocked_ = blocked;
-    ShowConnectionQuality(context_.ConnectionQuality);
-    // While the central system says this buyer may not buy, the panel stays red.
+    // While the buy key takes no press (the central system or the gateway blocks this buyer),
+    // the panel stays red.
     const bool red = blocked || engine::BuyKeyValues().BuyBlocked;
     SetColours(*ui_.pnlownbuyerid, red ? colour::Red : colour::Green, colour::White);
-}
-
-bool TfrmGUI::IsActiveScreen() const
-{
-    return isVisible() && isActiveWindow();
 }
 
 void TfrmGUI::showEvent(QShowEvent* event)

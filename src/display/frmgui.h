@@ -9,8 +9,9 @@
 namespace farbidder::display {
 
 // The clock screen a buyer watches: a black, borderless child of the main window that fills it.
-// It draws what the clock controller tells it and holds no logic of the auction; texts from the
-// wire are Latin-1 bytes.
+// It draws what the clock controller and the clock-screen logic tell it and holds no logic of the
+// auction: the price it is given is the price shown, the line quality it is given is the one
+// shown. Texts from the wire are Latin-1 bytes.
 class TfrmGUI : public QWidget, public IKlokScherm {
 public:
     explicit TfrmGUI(TKlokSchermContext& context, QWidget* parent = nullptr);
@@ -28,7 +29,6 @@ public:
     int GetOwnBuyerId() const override;
     void SetLoginStatus(const QString& text) override { loginStatus_ = text; }
     QString GetLoginStatus() const override { return loginStatus_; }
-    void UpdateConnectionQuality() override;
     void SetCentralStatus(const QString& text) override;
     QString GetCentralStatus() const override { return centralStatus_; }
     void RefreshHeader() override;
@@ -46,15 +46,13 @@ public:
     void ClearLotDisplay() override;
     void ResetStatusPanels() override;
     void ShowConnectionQuality(int quality) override;
-    void ShowConnectionLost() override {}
+    void ShowConnectionLost() override;
     void ScreenClosing() override {}
     void SetBuyerBlocked(bool blocked) override;
     void ShowTransactions(const QByteArray& transactionData) override;
 
     bool ClockIsStarted() const { return clockStarted_; }
     bool BuyerBlocked() const { return buyerBlocked_; }
-    // The buyer sees this screen: it is shown and its window has the focus.
-    bool IsActiveScreen() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -63,7 +61,6 @@ protected:
 
 private:
     void ShowCurrentLot(const QByteArray& lotData);
-    void CheckBuyLimits(const QList<QByteArray>& fields);
     void ShowNextLots(const QByteArray& nextLotData);
     void ClearCurrentLot();
     void ClearNextLots();
@@ -78,8 +75,6 @@ private:
     QString loginStatus_;
     QString centralStatus_;
     quint8 screenMode_ = 0;
-    // Counts the lots checked: an answer about an older lot applies to nothing.
-    quint64 buyCheck_ = 0;
 };
 
 } // namespace farbidder::display

@@ -29,7 +29,10 @@ public:
     // The second entry of ShowPrice in the layout; it does the same.
     virtual void ShowPriceAgain(int price) { ShowPrice(price); }
     virtual int Reserved2() const { return 0; }
-    virtual void UpdateConnectionQuality() = 0;
+    // Measuring the line is the clock-screen logic's (TfrmKloklogic::UpdateConnectionQuality),
+    // which tells every screen the quality with ShowConnectionQuality; the operation keeps its
+    // place and does nothing.
+    virtual void UpdateConnectionQuality() {}
     virtual void Reserved3() {}
     virtual void SetCentralStatus(const QString& text) = 0;
     virtual QString GetCentralStatus() const = 0;

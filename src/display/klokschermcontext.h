@@ -25,7 +25,7 @@ struct TClockState {
     int MaxInputTime = 0; // 1: every lot shown is checked against the buyer's rights
     QByteArray GatewayClusterId;
     TClockSlot Slot;
-    bool LotBlocked = false; // the buy-limit check of the lot shown said no
+    bool LotBlocked = false; // the buy-limit check of the lot shown said no (the panel only)
 };
 
 // How the screen shows prices; the clock settings and price changes of the active clock set it.
@@ -56,6 +56,8 @@ struct TKlokSchermContext {
     std::function<void(int clock, bool highlighted)> MarkClockButton;
     // The controller starts measuring the line again.
     std::function<void()> StartConnectionMonitor;
+    // The step the clock takes at a price: its price bracket's, else `defaultStep`.
+    std::function<int(int price, int defaultStep)> StepAt;
     // The engine's buy key: 32 (the space bar) on, 0 off.
     std::function<void(quint16 keyCode)> SetBuyKey;
     // The data server's buying rights and buy limits for a lot's species and type. Nothing

@@ -65,6 +65,10 @@ QByteArray TOmhoogDraaiEngine::BuildMsgIdentification() const
 
 void TOmhoogDraaiEngine::ApplyStatus(const messaging::TQMXMessagePartsCollection& parts)
 {
+    // A step the clock cannot take stands it still (as a step that is no number does), and is
+    // said.
+    if (!IsValidStep(Number(parts, "StepSize")))
+        Manager().ReportOutOfRange("the StepSize of a clock status", Text(parts, "StepSize"));
     PrevParams = Params;
     TAuctionParameters status = ReadStatus(parts);
     // The step identification is ours: the gateway matches presses against the steps we made.
@@ -168,11 +172,11 @@ void TOmhoogDraaiEngine::StopClock()
         OnPriceChange(Params.Auction, Params.Price, Params.PriceDecimals);
 }
 
-int TOmhoogDraaiEngine::StepSizeFor(int price) const
+int TOmhoogDraaiEngine::StepSizeFor(int price, int defaultStep) const
 {
     if (!UseFourchetteDesPrix)
-        return Params.StepSize;
-    return StepForPrice(brackets_, price, Params.StepSize);
+        return defaultStep;
+    return StepForPrice(brackets_, price, defaultStep);
 }
 
 void TOmhoogDraaiEngine::ClockStep()

@@ -112,7 +112,10 @@ bool TOmhoogDraaiEngine::SetDenderTijd(int milliseconds)
 void TOmhoogDraaiEngine::SetFourchettesDesPrixData(const QByteArray& text)
 {
     fourchettesData_ = text;
-    brackets_ = ParsePriceBrackets(text);
+    brackets_ = ParsePriceBrackets(text, [this](QByteArrayView piece) {
+        if (manager_)
+            manager_->ReportOutOfRange("a price bracket", piece.toByteArray());
+    });
 }
 
 void TOmhoogDraaiEngine::SetOnOmhoogdraaiWinnaar(TOnOmhoogdraaiWinnaar handler)

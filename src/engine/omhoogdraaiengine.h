@@ -58,7 +58,9 @@ public:
     void StopClock();
     void ClockStep();
     void SendButtonStatus();
-    int StepSizeFor(int price) const;
+    // The step at a price: its price bracket's, else the status's StepSize (or `defaultStep`).
+    int StepSizeFor(int price) const { return StepSizeFor(price, Params.StepSize); }
+    int StepSizeFor(int price, int defaultStep) const;
     QByteArray BuildMsgIdentification() const;
 
     // ---- presses ----

@@ -2,16 +2,15 @@
 
 #include "engine/lotformats.h"
 
-#include <limits>
-
 namespace farbidder::engine {
 
 bool IsValidStep(int step)
 {
-    return step != std::numeric_limits<int>::min();
+    return step >= 0;
 }
 
-TPriceBrackets ParsePriceBrackets(QByteArrayView text)
+TPriceBrackets ParsePriceBrackets(QByteArrayView text,
+                                  const std::function<void(QByteArrayView piece)>& refused)
 {
     TPriceBrackets brackets{};
     size_t filled = 0;
@@ -25,8 +24,12 @@ TPriceBrackets ParsePriceBrackets(QByteArrayView text)
         bool stepOk = false;
         const int limit = piece.first(slash).toInt(&limitOk);
         const int step = piece.sliced(slash + 1).toInt(&stepOk);
-        if (limitOk && stepOk && IsValidStep(step))
+        if (!limitOk || !stepOk)
+            continue;
+        if (IsValidStep(step))
             brackets[filled++] = {limit, step, true};
+        else if (refused)
+            refused(piece);
     }
     return brackets;
 }

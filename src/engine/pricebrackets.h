@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <array>
+#include <functional>
 
 namespace farbidder::engine {
 
@@ -14,14 +15,14 @@ struct TPriceBracket {
 
 using TPriceBrackets = std::array<TPriceBracket, 10>;
 
-// Whether the clock can move by the step in both directions: the lowest int has no negative, so a
-// step of it from the gateway is taken as no step at all.
+// Whether a clock can step by it: a step moves the price the way the clock runs, never back.
 bool IsValidStep(int step);
 
 // Parses "limit/step*limit/step*..." (final "*" optional). Pieces that are not two decimal
-// integers, or whose step is not valid, are skipped; entries keep the order of the text, at most
-// ten.
-TPriceBrackets ParsePriceBrackets(QByteArrayView text);
+// integers are skipped; so are pieces whose step is not valid, and each of those is handed to
+// `refused`. Entries keep the order of the text, at most ten.
+TPriceBrackets ParsePriceBrackets(QByteArrayView text,
+                                  const std::function<void(QByteArrayView piece)>& refused = {});
 
 // The step of the first valid bracket whose limit reaches the price, else the default step.
 int StepForPrice(const TPriceBrackets& brackets, int price, int defaultStep);

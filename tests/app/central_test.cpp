@@ -165,7 +165,8 @@ TEST_F(CentralTest, TheBuyerDataOfTheFollowedClockDecidesWhetherTheKeyBuys)
     EXPECT_TRUE(rig_->screen.CallsStartingWith(u"ShowPressStatus(0"_s, start).isEmpty());
     EXPECT_EQ(Await(start, u"ShowBuyerAgreement(1001"_s, {}, 0ms), -1);
 
-    // Allowed again; the gateway's block status stays shown through new buyer data.
+    // Allowed again; the gateway's block stands through new buyer data until the gateway lifts
+    // it: the panel red and presses going nowhere.
     from = rig_->screen.Calls.size();
     Admin(u"allow ACH1001 1 1"_s);
     ASSERT_GE(Await(from, u"SetBuyerBlocked(false)"_s), 0);
@@ -173,18 +174,18 @@ TEST_F(CentralTest, TheBuyerDataOfTheFollowedClockDecidesWhetherTheKeyBuys)
     EXPECT_FALSE(rig_->screen.OwnBuyerRed);
     const struct {
         const char* command;
-        const char* shown;
+        bool blocked;
     } blocks[] = {
-        {"block 1 ACH1001 1", "SetBuyerBlocked(true)"},
-        {"allow ACH1001 1 1", "SetBuyerBlocked(true)"},
-        {"block 1 ACH1001 0", "SetBuyerBlocked(false)"},
+        {"block 1 ACH1001 1", true},
+        {"allow ACH1001 1 1", true},
+        {"block 1 ACH1001 0", false},
     };
     for (const auto& block : blocks) {
         from = rig_->screen.Calls.size();
         Admin(QString::fromLatin1(block.command));
-        const qsizetype shown = Await(from, u"SetBuyerBlocked("_s);
-        ASSERT_GE(shown, 0) << block.command;
-        EXPECT_EQ(rig_->screen.Calls[shown], QString::fromLatin1(block.shown)) << block.command;
+        ASSERT_GE(Await(from, u"SetBuyerBlocked("_s), 0) << block.command;
+        EXPECT_EQ(rig_->screen.OwnBuyerRed, block.blocked) << block.command;
+        EXPECT_EQ(BuyKeyValues().BuyBlocked, block.blocked) << block.command;
     }
 }
 

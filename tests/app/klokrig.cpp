@@ -61,7 +61,7 @@ void BuyKeyboard::Release()
 
 namespace {
 
-app::TKlokEnvironment RigEnvironment(FakeTimers& timers,
+app::TKlokEnvironment RigEnvironment(FakeTimers& timers, FakeTimers* steps,
                                      const std::chrono::steady_clock::time_point& now,
                                      const QString& logs, const QByteArray& address,
                                      const QStringList& arguments)
@@ -69,6 +69,10 @@ app::TKlokEnvironment RigEnvironment(FakeTimers& timers,
     app::TKlokEnvironment environment = app::TKlokEnvironment::System();
     environment.Timers = timers.Factory();
     environment.Ticks = [&now] { return now; };
+    if (steps) {
+        environment.Engine.StepTimers = steps->Factory();
+        environment.Engine.Ticks = environment.Ticks;
+    }
     environment.Engine.LogDirectory = logs;
     environment.Engine.Arguments = arguments;
     environment.NetworkInterface = address;
@@ -77,20 +81,25 @@ app::TKlokEnvironment RigEnvironment(FakeTimers& timers,
 
 } // namespace
 
-KlokRig::KlokRig(const QByteArray& address, const QStringList& arguments)
-    : klok(asta, RigEnvironment(timers, now, logs.path(), address, arguments)),
-      screen(klok.Context())
+ControllerRig::ControllerRig(const QByteArray& address, const QStringList& arguments,
+                             bool handSteps)
+    : klok(asta, RigEnvironment(timers, handSteps ? &steps : nullptr, now, logs.path(), address,
+                                arguments))
 {
     engine::BuyKeyValues().BuyBlocked = false;
     host.Klok = &klok;
     klok.SetHost(host);
-    klok.SetScreen(screen);
 }
 
-KlokRig::~KlokRig()
+ControllerRig::~ControllerRig()
 {
-    klok.Component().CloseAllConnections();
     engine::BuyKeyValues().BuyBlocked = false;
+}
+
+KlokRig::KlokRig(const QByteArray& address, const QStringList& arguments)
+    : ControllerRig(address, arguments), screen(klok.Context())
+{
+    klok.SetScreen(screen);
 }
 
 } // namespace farbidder::test

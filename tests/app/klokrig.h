@@ -47,11 +47,16 @@ private:
     QWidget window_;
 };
 
-// A clock controller with a recording screen and main window, fake timers and a monotonic clock
-// moved by hand; its lines leave from `address`, and it is given the command line `arguments`.
-struct KlokRig {
-    explicit KlokRig(const QByteArray& address = {}, const QStringList& arguments = {});
-    ~KlokRig();
+// A clock controller with a recording main window, fake timers and a monotonic clock moved by
+// hand; its lines leave from `address`, and it is given the command line `arguments`. With
+// `handSteps` the engine's clock steps only when the test fires `steps`, on that same clock. The
+// screen is the derived rig's, which closes the lines before its screen goes.
+struct ControllerRig {
+    explicit ControllerRig(const QByteArray& address = {}, const QStringList& arguments = {},
+                           bool handSteps = false);
+    ~ControllerRig();
+    ControllerRig(const ControllerRig&) = delete;
+    ControllerRig& operator=(const ControllerRig&) = delete;
 
     void Advance(std::chrono::steady_clock::duration by) { now += by; }
     // The controller's timer started with this interval, or null.
@@ -62,11 +67,19 @@ struct KlokRig {
 
     QTemporaryDir logs;
     FakeTimers timers;
+    FakeTimers steps;
     std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
     serverdata::TdmAsta asta;
     app::TdmKlok klok;
-    TRecordingKlokScherm screen;
     TestHost host;
+};
+
+// The controller with a recording screen.
+struct KlokRig : ControllerRig {
+    explicit KlokRig(const QByteArray& address = {}, const QStringList& arguments = {});
+    ~KlokRig() { klok.Component().CloseAllConnections(); }
+
+    TRecordingKlokScherm screen;
 };
 
 } // namespace farbidder::test

@@ -230,39 +230,50 @@ TEST(MainWindow, TheClockScreenIsActiveWithoutAnotherWindowOfOursInFront)
     EXPECT_TRUE(client.window.IsClockScreenActive());
 }
 
-// Stands in for the information box: notes the buy key while it is up and closes at once.
+// Stands in for the information box: the line may change while it is up; it notes the buy key
+// then and closes at once.
 class InformationBox : public QDialog {
 public:
     QList<quint16> KeysWhileUp;
     app::TdmKlok* Klok = nullptr;
+    int LineWhileUp = -1; // the line quality measured while the box is up; -1: none
 
 protected:
     void showEvent(QShowEvent* event) override
     {
+        if (LineWhileUp >= 0)
+            Klok->Logic().ShowConnectionQuality(LineWhileUp);
         KeysWhileUp << Klok->Engine().DrukToets();
         QDialog::showEvent(event);
         QTimer::singleShot(0, this, &QDialog::accept);
     }
 };
 
-// The box takes the focus: the buy key is off while it is up, and as it was afterwards (off
-// after a bad line).
+// The box takes the focus: the buy key is off while it is up, whatever the line does meanwhile,
+// and follows the line afterwards.
 TEST(MainWindow, TheInformationBoxSwitchesTheBuyKeyOffWhileItIsUp)
 {
     LoginRig client;
     InformationBox box;
     box.Klok = &client.klok;
     client.window.SetAboutBox(box);
-    engine::TOmhoogDraaiEngine& engine = client.klok.Engine();
-    for (const quint16 key : {quint16(32), quint16(0)}) {
-        engine.SetDrukToets(key);
-        Command(client.window, u"tbrBtnHelp"_s)->trigger();
-        EXPECT_EQ(engine.DrukToets(), key);
-        Command(client.window, u"mnuInfo"_s)->trigger();
-        EXPECT_EQ(engine.DrukToets(), key);
+    const struct {
+        int before;
+        int whileUp;
+        quint16 keyAfter;
+    } cases[] = {{1, -1, 32}, {4, -1, 0}, {4, 1, 32}, {1, 4, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " " << c.whileUp);
+        for (const char* command : {"tbrBtnHelp", "mnuInfo"}) {
+            client.klok.Logic().ShowConnectionQuality(c.before);
+            box.LineWhileUp = c.whileUp;
+            box.KeysWhileUp.clear();
+            Command(client.window, QString::fromLatin1(command))->trigger();
+            EXPECT_EQ(box.KeysWhileUp, QList<quint16>{0}) << command;
+            EXPECT_EQ(client.klok.Engine().DrukToets(), c.keyAfter) << command;
+        }
     }
-    EXPECT_EQ(box.KeysWhileUp, (QList<quint16>{0, 0, 0, 0}));
-    engine.SetDrukToets(32);
+    client.klok.Logic().ShowConnectionQuality(1);
 }
 
 class MainWindowHallTest : public LoginHallTest {};

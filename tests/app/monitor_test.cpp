@@ -60,7 +60,7 @@ TEST_F(MonitorTest, TheLightShowsTheQualityOfEachMeasuredRoundTrip)
 {
     // Nothing was measured yet: the line check that left at the selection is still on its way.
     EXPECT_EQ(rig_.klok.Context().RoundTripMs, -1);
-    EXPECT_EQ(rig_.screen.Quality, 0); // "--"
+    EXPECT_EQ(rig_.screen.Quality, -1); // none shown: "--" since the log-in
 
     const struct {
         std::chrono::milliseconds roundTrip;

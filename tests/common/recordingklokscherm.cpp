@@ -13,8 +13,6 @@ QString Text(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
-constexpr int kBadLine = 4;
-
 } // namespace
 
 TRecordingKlokScherm::TRecordingKlokScherm(display::TKlokSchermContext& context) : context_(context)
@@ -53,21 +51,10 @@ void TRecordingKlokScherm::ClearLots()
     Buyer.clear();
 }
 
-// The buy key is off while the line is bad.
-void TRecordingKlokScherm::ApplyQuality(int quality)
-{
-    Quality = quality;
-    if (context_.SetBuyKey)
-        context_.SetBuyKey(quality == kBadLine ? 0 : engine::TBuyKeyValues::SpaceBar);
-}
-
 void TRecordingKlokScherm::ShowPrice(int price)
 {
     Record(u"ShowPrice(%1)"_s.arg(price));
-    if (context_.Display.StepValue == 0)
-        context_.Display.StepValue = 1;
-    const int step = context_.Display.StepValue;
-    ShownPrice = price / step * step;
+    ShownPrice = price;
 }
 
 void TRecordingKlokScherm::ShowBallIndication(int indication)
@@ -105,16 +92,6 @@ void TRecordingKlokScherm::SetLoginStatus(const QString& text)
 {
     Record(u"SetLoginStatus(%1)"_s.arg(text));
     LoginStatus = text;
-}
-
-void TRecordingKlokScherm::UpdateConnectionQuality()
-{
-    Record(u"UpdateConnectionQuality()"_s);
-    const int quality = display::MeasuredQuality(context_, ActiveClock);
-    if (quality < 0)
-        return;
-    context_.ConnectionQuality = quality;
-    ApplyQuality(quality);
 }
 
 void TRecordingKlokScherm::SetCentralStatus(const QString& text)
@@ -220,12 +197,13 @@ void TRecordingKlokScherm::ResetStatusPanels()
 void TRecordingKlokScherm::ShowConnectionQuality(int quality)
 {
     Record(u"ShowConnectionQuality(%1)"_s.arg(quality));
-    ApplyQuality(quality);
+    Quality = quality;
 }
 
 void TRecordingKlokScherm::ShowConnectionLost()
 {
     Record(u"ShowConnectionLost()"_s);
+    Quality = 0;
 }
 
 void TRecordingKlokScherm::ScreenClosing()
@@ -237,7 +215,6 @@ void TRecordingKlokScherm::SetBuyerBlocked(bool blocked)
 {
     Record(u"SetBuyerBlocked(%1)"_s.arg(blocked ? u"true"_s : u"false"_s));
     BuyerBlocked = blocked;
-    ApplyQuality(context_.ConnectionQuality);
     OwnBuyerRed = blocked || engine::BuyKeyValues().BuyBlocked;
 }
 

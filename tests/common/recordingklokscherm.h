@@ -36,7 +36,7 @@ public:
     QByteArray NextLots;
     QByteArray Transactions;
     QByteArray MessagePanel;
-    int Quality = -1; // the line quality shown; -1 before any
+    int Quality = -1; // the line quality shown (0 for none); -1 before any
     bool BuyerBlocked = false;
     bool OwnBuyerRed = false;
 
@@ -51,7 +51,6 @@ public:
     int GetOwnBuyerId() const override { return OwnBuyerId.toInt(); }
     void SetLoginStatus(const QString& text) override;
     QString GetLoginStatus() const override { return LoginStatus; }
-    void UpdateConnectionQuality() override;
     void SetCentralStatus(const QString& text) override;
     QString GetCentralStatus() const override { return CentralStatus; }
     void RefreshHeader() override;
@@ -76,7 +75,6 @@ public:
 
 private:
     void Record(const QString& call);
-    void ApplyQuality(int quality);
     void ClearLots();
 
     display::TKlokSchermContext& context_;

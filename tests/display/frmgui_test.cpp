@@ -9,8 +9,7 @@
 #include <QFontMetrics>
 #include <QSet>
 #include <QTest>
-#include <functional>
-#include <vector>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 namespace colour = farbidder::display::colour;
@@ -19,30 +18,38 @@ using farbidder::test::ScreenTest;
 
 namespace {
 
-void Activate(QWidget& window)
+// The screen shows the price it is given, every digit of it: a price wider than "888.88" is
+// drawn in smaller characters, never cut to another price.
+TEST_F(ScreenTest, EveryPriceTheWireCanCarryShowsWhole)
 {
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-}
-
-TEST_F(ScreenTest, PriceIsRoundedDownToAWholeStep)
-{
-    struct Case {
+    const struct {
         int price;
-        int step;
         const char* shown;
-        int shownPrice;
-        int stepAfter;
+        bool smaller;
+    } prices[] = {
+        {2455, "24.55", false},
+        {123455, "1234.55", true},
+        {std::numeric_limits<int>::max(), "21474836.47", true},
+        {std::numeric_limits<int>::min(), "-21474836.48", true},
+        {-5, "-0.05", false},
     };
-    for (const Case& c : {Case{1234, 5, "12.30", 1230, 5}, Case{1234, 0, "12.34", 1234, 1},
-                          Case{1299, 100, "12.00", 1200, 100}, Case{0, 5, "0.00", 0, 5}}) {
-        SCOPED_TRACE(c.price);
-        context.Display.StepValue = c.step;
-        screen.ShowPrice(c.price);
-        EXPECT_EQ(Text("LblPriceValue"), QString::fromLatin1(c.shown));
-        EXPECT_EQ(screen.GetShownPrice(), c.shownPrice);
-        EXPECT_EQ(context.Display.StepValue, c.stepAfter);
+    const auto* label = screen.Widgets().LblPriceValue;
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        screen.resize(size);
+        screen.show();
+        farbidder::test::ShowRunningLot(screen);
+        QApplication::processEvents();
+        for (const auto& [price, shown, smaller] : prices) {
+            SCOPED_TRACE(testing::Message() << size.width() << " " << shown);
+            screen.ShowPrice(price);
+            EXPECT_EQ(screen.GetShownPrice(), price);
+            EXPECT_EQ(Text("LblPriceValue"), QString::fromLatin1(shown));
+            const QFont drawn = label->DrawnFont();
+            EXPECT_LE(QFontMetrics(drawn).horizontalAdvance(label->Text()),
+                      label->contentsRect().width());
+            // Smaller only where it must be.
+            EXPECT_EQ(drawn.pixelSize() < label->font().pixelSize(), smaller);
+        }
     }
 }
 
@@ -81,7 +88,6 @@ TEST_F(ScreenTest, CurrentLotFillsItsFields)
     };
     for (const auto& [name, text] : shown)
         EXPECT_EQ(Text(name), QString::fromUtf8(text)) << name;
-    EXPECT_EQ(Background("pnlownbuyerid"), colour::Green);
 }
 
 TEST_F(ScreenTest, OddLotDataShowsWhatItCan)
@@ -95,44 +101,6 @@ TEST_F(ScreenTest, OddLotDataShowsWhatItCan)
     EXPECT_EQ(Text("LblPriceValue"), QString());
     EXPECT_EQ(Text("LblLotPoids"), u"12.5"_s);
     EXPECT_EQ(Text("lblPresDesc"), u"f25"_s);
-}
-
-// The data server answers later: until then the panel keeps the previous verdict, and an answer
-// about a lot no longer shown changes nothing.
-TEST_F(ScreenTest, BuyLimitsDecideWhetherTheLotIsBlocked)
-{
-    screen.SetActiveClock(1);
-    context.Clocks[1].MaxInputTime = 1;
-    QByteArray askedBuyer;
-    QByteArray askedSpecies;
-    int askedType = -1;
-    std::vector<std::function<void(bool)>> answers;
-    context.BuyerAllowed = [&](const QByteArray& buyer, const QByteArray& species, int type,
-                               std::function<void(bool)> answer) {
-        askedBuyer = buyer;
-        askedSpecies = species;
-        askedType = type;
-        answers.push_back(std::move(answer));
-    };
-    for (const bool allowed : {false, true}) {
-        SCOPED_TRACE(allowed);
-        screen.ShowLotData(1, 0, farbidder::test::CurrentLotData());
-        EXPECT_EQ(context.Clocks[1].LotBlocked, allowed) << "the previous verdict while waiting";
-        answers.back()(allowed);
-        EXPECT_EQ(context.Clocks[1].LotBlocked, !allowed);
-        EXPECT_EQ(Background("pnlownbuyerid"), allowed ? colour::Green : colour::Red);
-    }
-    EXPECT_EQ(askedBuyer, "1001");
-    EXPECT_EQ(askedSpecies, "BSS");
-    EXPECT_EQ(askedType, 1);
-    screen.ShowLotData(1, 0, farbidder::test::CurrentLotData());
-    answers[1](false); // about the lot before
-    EXPECT_FALSE(context.Clocks[1].LotBlocked);
-
-    // Without a data server to ask, nobody may buy.
-    context.BuyerAllowed = nullptr;
-    screen.ShowLotData(1, 0, farbidder::test::CurrentLotData());
-    EXPECT_TRUE(context.Clocks[1].LotBlocked);
 }
 
 TEST_F(ScreenTest, NextLotsFillTheirRowsAndEmptyTheRest)
@@ -166,7 +134,7 @@ TEST_F(ScreenTest, TransactionsKeepRowsWithoutARecord)
 
 TEST_F(ScreenTest, ClearingKeepsThePriceOrForgetsTheClock)
 {
-    farbidder::test::ShowRunningLot(screen, context);
+    farbidder::test::ShowRunningLot(screen);
     screen.ShowLotData(1, 0, QByteArray());
     for (const char* name : {"LblLotEspece", "LblBateauValue", "LblPoidsRest", "NL1LOT", "lt1prix"})
         EXPECT_EQ(Text(name), QString()) << name;
@@ -287,59 +255,32 @@ TEST_F(ScreenTest, BlockedBuyerPanelStaysRedWhileTheCentralSystemBlocks)
     farbidder::engine::BuyKeyValues().BuyBlocked = false;
 }
 
-TEST_F(ScreenTest, LineQualityOfTheMeasuredRoundTrip)
+TEST_F(ScreenTest, LineQualityRows)
 {
-    screen.SetActiveClock(1);
-    Activate(screen);
     struct Case {
-        qint64 roundTrip;
+        int quality;
         const char* text;
         QColor panel;
         QColor textColour;
-        quint16 buyKey;
     };
-    for (const Case& c : {Case{100, "OK", colour::Lime, colour::Black, 32},
-                          Case{120, "MOYENNE", colour::Yellow, colour::Black, 32},
-                          Case{300, "POUVRE", colour::Orange, colour::Black, 32},
-                          Case{350, "MAUVAIS", colour::Red, colour::Yellow, 0},
-                          Case{150, "MOYENNE", colour::Yellow, colour::Black, 32}}) {
-        SCOPED_TRACE(c.roundTrip);
-        buyKeys.clear();
-        context.RoundTripMs = c.roundTrip;
-        screen.UpdateConnectionQuality();
+    for (const Case& c :
+         {Case{0, "--", colour::Grey, colour::Black}, Case{1, "OK", colour::Lime, colour::Black},
+          Case{2, "MOYENNE", colour::Yellow, colour::Black},
+          Case{3, "POUVRE", colour::Orange, colour::Black},
+          Case{4, "MAUVAIS", colour::Red, colour::Yellow},
+          Case{5, "--", colour::Red, colour::White}}) {
+        SCOPED_TRACE(c.quality);
+        screen.ShowConnectionQuality(c.quality);
         EXPECT_EQ(Text("pnlGE"), QString::fromLatin1(c.text));
         EXPECT_EQ(Background("pnlGE"), c.panel);
         EXPECT_EQ(Foreground("pnlGE"), c.textColour);
-        EXPECT_EQ(buyKeys, std::vector<quint16>{c.buyKey});
     }
-    EXPECT_EQ(context.ConnectionQuality, 2);
-
-    // Nothing measured: nothing changes.
-    context.RoundTripMs = -1;
-    screen.UpdateConnectionQuality();
-    EXPECT_EQ(Text("pnlGE"), u"MOYENNE"_s);
-
-    screen.ClearClock(1, 0);
-    context.RoundTripMs = 50;
-    screen.UpdateConnectionQuality();
+    // No line to measure: no quality, whatever was shown before.
+    screen.ShowConnectionQuality(1);
+    screen.ShowConnectionLost();
     EXPECT_EQ(Text("pnlGE"), u"--"_s);
     EXPECT_EQ(Background("pnlGE"), colour::Grey);
-    EXPECT_EQ(context.ConnectionQuality, 0);
-}
-
-TEST_F(ScreenTest, BadLineShowsBadWhileAnotherWindowIsActive)
-{
-    screen.SetActiveClock(1);
-    screen.show();
-    QWidget dialog;
-    Activate(dialog);
-    ASSERT_FALSE(screen.IsActiveScreen());
-    context.RoundTripMs = 350;
-    screen.UpdateConnectionQuality();
-    // Not "OK": the buyer sees the bad line as soon as he comes back; the buy key is left alone.
-    EXPECT_EQ(Text("pnlGE"), u"MAUVAIS"_s);
-    EXPECT_EQ(Background("pnlGE"), colour::Red);
-    EXPECT_TRUE(buyKeys.empty());
+    EXPECT_TRUE(buyKeys.empty()) << "the buy key is the clock-screen logic's";
 }
 
 TEST_F(ScreenTest, NoTextOfARunningLotIsCutOnScreensFrom1024x768Up)
@@ -356,7 +297,7 @@ TEST_F(ScreenTest, NoTextOfARunningLotIsCutOnScreensFrom1024x768Up)
         SCOPED_TRACE(size.width());
         screen.resize(size);
         screen.show();
-        farbidder::test::ShowRunningLot(screen, context);
+        farbidder::test::ShowRunningLot(screen);
         screen.ShowLotData(1, 0, lot);
         screen.ShowLotData(1, -1, "104#" + boat + '#' + species + "#2#A#Entier#10#99.4");
         screen.ShowTransactions("103#" + boat + '#' + species +
@@ -383,7 +324,7 @@ TEST_F(ScreenTest, ATextTooLongForAnyFontEndsInAnEllipsis)
 {
     screen.resize(1024, 768);
     screen.show();
-    farbidder::test::ShowRunningLot(screen, context);
+    farbidder::test::ShowRunningLot(screen);
     screen.ShowLotData(1, -1, "104#" + QByteArray(200, 'W') + "#Sole#2#A#Entier#10#99.4");
     QApplication::processEvents();
     const auto* cell = screen.findChild<TFittedLabel*>(u"NL1Bateau"_s);
@@ -429,7 +370,7 @@ TEST_F(ScreenTest, AClockStepRepaintsThePriceOnly)
     screen.resize(1024, 768);
     screen.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
-    farbidder::test::ShowRunningLot(screen, context);
+    farbidder::test::ShowRunningLot(screen);
     QTest::qWait(20);
     PaintRecorder recorder(screen);
 
@@ -437,7 +378,7 @@ TEST_F(ScreenTest, AClockStepRepaintsThePriceOnly)
     screen.ShowPrice(2455);
     screen.ShowBallIndication(1);
     screen.SetCentralStatus(u"OK"_s);
-    screen.UpdateConnectionQuality();
+    screen.ShowConnectionQuality(1);
     screen.ShowOwnBuyerId();
     QTest::qWait(20);
     EXPECT_EQ(recorder.Painted(), "");

@@ -49,12 +49,11 @@ inline QByteArray TransactionData()
                   "101#Sainte-Anne#Langoustine#2#B#Vivante#2#9.7#1001#18.20");
 }
 
-inline void ShowRunningLot(display::TfrmGUI& screen, display::TKlokSchermContext& context)
+inline void ShowRunningLot(display::TfrmGUI& screen)
 {
     screen.SetActiveClock(1);
     screen.SetCentralStatus(u"OK"_s);
-    context.RoundTripMs = 42;
-    screen.UpdateConnectionQuality();
+    screen.ShowConnectionQuality(1);
     screen.RefreshHeader();
     screen.ShowLotData(1, 0, CurrentLotData());
     screen.ShowLotData(1, -1, NextLotsData());

@@ -80,26 +80,37 @@ TEST_F(EngineTest, BracketsChooseTheStepByPrice)
     EXPECT_EQ(engine_->StepSizeFor(400), 20);
 }
 
-// The lowest int has no negative: as a step it would be negated on every downward step.
-TEST_F(EngineTest, StepOfTheLowestIntegerIsNoStep)
+// A step backwards (the lowest int among them, which has no negative) is no step: the clock
+// stands, and the manager reports the number.
+TEST_F(EngineTest, AStepBackwardsIsNoStepAndIsReported)
 {
     constexpr int kLowest = std::numeric_limits<int>::min();
+    QByteArrayList reported;
+    manager_.OnErrorlog = [&](messaging::TQMXDataDirection, const QByteArray&, int,
+                              const QByteArray& text) { reported << text; };
     struct Case {
         int stepSize;
         QByteArray brackets;
         int priceAfterAStep;
+        const char* reported;
     };
     const Case cases[] = {
-        {kLowest, "", 1000},
-        {10, "2000/" + QByteArray::number(kLowest), 990},
+        {kLowest, "", 1000, "'-2147483648' is out of range for the StepSize of a clock status"},
+        {-1, "", 1000, "'-1' is out of range for the StepSize of a clock status"},
+        {10, "2000/" + QByteArray::number(kLowest), 990, "'2000/-2147483648' is out of range"},
+        {10, "2000/-3*500/4", 990, "'2000/-3' is out of range for a price bracket"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.reported);
+        reported.clear();
         engine_->SetFourchettesDesPrixData(c.brackets);
         StatusValues status;
         status.stepSize = c.stepSize;
         DeliverStatus(status);
         Step();
-        EXPECT_EQ(engine_->Params.Price, c.priceAfterAStep) << c.brackets.toStdString();
+        EXPECT_EQ(engine_->Params.Price, c.priceAfterAStep);
+        ASSERT_EQ(reported.size(), 1);
+        EXPECT_TRUE(reported[0].contains(c.reported)) << reported[0].constData();
     }
 }
 

@@ -31,8 +31,12 @@ TEST(PriceBrackets, ParsesPiecesInOrderSkippingBadOnes)
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(ValidEntries(ParsePriceBrackets(text)), expected) << text;
-    // A step that cannot be negated is none.
-    EXPECT_EQ(ValidEntries(ParsePriceBrackets("500/-2147483648*1000/10")), (Entries{{1000, 10}}));
+    // A step backwards is none: the piece is skipped and handed on to be reported.
+    QByteArrayList refused;
+    const auto refuse = [&](QByteArrayView piece) { refused << piece.toByteArray(); };
+    EXPECT_EQ(ValidEntries(ParsePriceBrackets("500/-2147483648*600/-5*abc/-1*1000/10", refuse)),
+              (Entries{{1000, 10}}));
+    EXPECT_EQ(refused, (QByteArrayList{"500/-2147483648", "600/-5"}));
 }
 
 TEST(PriceBrackets, KeepsAtMostTenEntries)
