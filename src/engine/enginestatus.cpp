@@ -18,6 +18,15 @@ int SaturatedAdd(int price, qint64 step)
         std::clamp<qint64>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// Parts whose number the clock steps by and at: below 0 there is no step and no pace, and they
+// are read as 0, so the clock stands (as with a part that is not a number).
+constexpr const char* kPaceParts[] = {"StepSize", "ClockSpeed"};
+
+int PaceNumber(const messaging::TQMXMessagePartsCollection& parts, const char* name)
+{
+    return std::max(0, Number(parts, name));
+}
+
 TAuctionParameters ReadStatus(const messaging::TQMXMessagePartsCollection& parts)
 {
     TAuctionParameters status;
@@ -30,10 +39,8 @@ TAuctionParameters ReadStatus(const messaging::TQMXMessagePartsCollection& parts
     status.Direction = SpinDirectionFromWire(Number(parts, "Direction"));
     status.SalesType = Text(parts, "SalesType");
     status.MinPrice = Number(parts, "MinPrice");
-    status.StepSize = Number(parts, "StepSize");
-    if (!IsValidStep(status.StepSize))
-        status.StepSize = 0;
-    status.ClockSpeed = Number(parts, "ClockSpeed");
+    status.StepSize = PaceNumber(parts, "StepSize");
+    status.ClockSpeed = PaceNumber(parts, "ClockSpeed");
     status.SalesTypeInterval = Number(parts, "SalesTypeInterval");
     status.MinimumIndication =
         static_cast<TBolIdentificatie>(std::clamp(Number(parts, "MinimumIndication"), 0, 3));
@@ -65,10 +72,11 @@ QByteArray TOmhoogDraaiEngine::BuildMsgIdentification() const
 
 void TOmhoogDraaiEngine::ApplyStatus(const messaging::TQMXMessagePartsCollection& parts)
 {
-    // A step the clock cannot take stands it still (as a step that is no number does), and is
-    // said.
-    if (!IsValidStep(Number(parts, "StepSize")))
-        Manager().ReportOutOfRange("the StepSize of a clock status", Text(parts, "StepSize"));
+    for (const char* name : kPaceParts) {
+        if (Number(parts, name) < 0)
+            Manager().ReportOutOfRange(QByteArray("the ") + name + " of a clock status",
+                                       Text(parts, name));
+    }
     PrevParams = Params;
     TAuctionParameters status = ReadStatus(parts);
     // The step identification is ours: the gateway matches presses against the steps we made.

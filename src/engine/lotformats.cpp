@@ -1,7 +1,7 @@
 #include "engine/lotformats.h"
 
 #include <QLocale>
-#include <cmath>
+#include <limits>
 
 namespace farbidder::engine {
 
@@ -51,7 +51,10 @@ QString CentsText(QByteArrayView field)
 {
     bool ok = false;
     const double cents = QString::fromLatin1(field).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(cents))
+    // Only an amount a price on the wire can be: a wider one would be cut on any screen.
+    constexpr double lowest = std::numeric_limits<int>::min();
+    constexpr double highest = std::numeric_limits<int>::max();
+    if (!ok || !(cents >= lowest && cents <= highest))
         return {};
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);

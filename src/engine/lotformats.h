@@ -65,7 +65,7 @@ inline QList<QList<QByteArray>> TransactionRecords(QByteArrayView transData)
 }
 
 // An amount in cents as units with two decimals and the local decimal separator ("12.50"),
-// empty when the field is not a number.
+// empty when the field is not a number or wider than a 32-bit price.
 QString CentsText(QByteArrayView field);
 // A weight with "." and "," both shown as the local decimal separator.
 QString WeightText(QByteArrayView field);

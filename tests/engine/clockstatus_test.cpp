@@ -114,6 +114,22 @@ TEST_F(EngineTest, AStepBackwardsIsNoStepAndIsReported)
     }
 }
 
+// No pace to step at: the clock stands, and the manager reports the number.
+TEST_F(EngineTest, AClockSpeedBelowZeroStandsTheClockAndIsReported)
+{
+    QByteArrayList reported;
+    manager_.OnErrorlog = [&](messaging::TQMXDataDirection, const QByteArray&, int,
+                              const QByteArray& text) { reported << text; };
+    StatusValues status;
+    status.clockSpeed = -20;
+    DeliverStatus(status);
+    EXPECT_FALSE(StepWake().IsActive());
+    EXPECT_EQ(engine_->Params.ClockSpeed, 0);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].contains("'-20' is out of range for the ClockSpeed of a clock status"))
+        << reported[0].constData();
+}
+
 TEST(MsgIdentification, DirectionLotAndZeroPaddedPrice)
 {
     struct Case {

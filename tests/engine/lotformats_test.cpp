@@ -81,6 +81,10 @@ TEST(LotFormats, AmountsWeightsAndCodes)
     EXPECT_EQ(CentsText("123456789"), QStringLiteral("1234567") + point + QStringLiteral("89"));
     EXPECT_EQ(CentsText("abc"), QString());
     EXPECT_EQ(CentsText("inf"), QString());
+    // Only amounts a price on the wire can be: anything wider would not fit any screen.
+    EXPECT_EQ(CentsText("-2147483648"), QStringLiteral("-21474836") + point + QStringLiteral("48"));
+    EXPECT_EQ(CentsText("2147483648"), QString());
+    EXPECT_EQ(CentsText("1e300"), QString());
     EXPECT_EQ(WeightText("20.5"), QStringLiteral("20") + point + QStringLiteral("5"));
     EXPECT_EQ(WeightText("20,5"), QStringLiteral("20") + point + QStringLiteral("5"));
     EXPECT_EQ(TypeCodeOf("42"), 42);
