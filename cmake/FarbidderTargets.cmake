@@ -33,6 +33,8 @@ function(farbidder_test name)
     target_link_libraries(${name} PRIVATE farbidder_testmain ${ARG_DEPS})
   endif()
   farbidder_warnings(${name})
+  # The re-entrancy guard's stacks name the functions of the test program too.
+  target_link_options(${name} PRIVATE -rdynamic)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

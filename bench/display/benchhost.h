@@ -15,8 +15,7 @@ public:
     void ShowClockInMenu(int clock, const QByteArray&) override { klok_.SelectClock(clock); }
     void MarkClockButton(int, bool) override {}
     QString AuctionName(int) const override { return QStringLiteral("Criee de Kesta - cadran 1"); }
-    void ShowWarning(const QString&) override {}
-    bool AskYesNo(const QString&) override { return false; }
+    void ShowWarning(const QString&, std::function<void()> = {}) override {}
     bool IsClockScreenActive() const override { return true; }
     void Terminate() override {}
 

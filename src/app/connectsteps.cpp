@@ -1,5 +1,5 @@
-// The two steps the progress form runs: the log-in with the central system, then the data
-// server that gives the list pages' address.
+// The steps the log-in runs behind the progress form: the log-in with the central system, then
+// the data server that gives the list pages' address. Each ends by waiting for an event.
 #include "app/klokdatamod.h"
 #include "app/loginforms.h"
 #include "app/loginprocedure.h"
@@ -7,10 +7,6 @@
 #include "protocol/gatewayroutes.h"
 #include "serverdata/datamodreportasta.h"
 #include "support/reginst.h"
-
-#include <QCoreApplication>
-#include <memory>
-#include <optional>
 
 namespace farbidder::app {
 
@@ -26,50 +22,37 @@ QString ErrorText(const std::exception& error)
 
 } // namespace
 
-bool TLoginProcedure::ConnectCentral()
+void TLoginProcedure::ConnectCentral()
 {
     TdmKlok& klok = parts_.Klok;
     ILoginForms& forms = parts_.Forms;
-    display::IKlokScherm& screen = klok.Logic().Screen();
-    protocol::TVILOSqErLo& component = klok.Component();
     const support::TRegInst& settings = parts_.Settings;
     TLoginValues& login = klok.Login;
     try {
-        screen.SetCentralStatus(u"---"_s);
+        klok.Logic().Screen().SetCentralStatus(u"---"_s);
         forms.ShowProgress(forms.ProgressText(u"@MsgZephLogin"_s));
-        QCoreApplication::processEvents();
         login.OwnBuyerNetworkId = settings.BuyerNetworkid.toUpper().toLatin1();
         login.CentralNetworkId = settings.ZephNetworkId.toLatin1();
         login.LoginBuyerId = settings.LoginBuyerId.toLatin1();
         login.LanBuyer = settings.LanBuyer;
-        QCoreApplication::processEvents();
-
-        JoinCentralSystem();
         // The central system's answer to the join tells the address it sees us under.
-        if (!forms.WaitFor([&] { return !component.LocalAddress().isEmpty() || ending_; }) ||
-            ending_)
-            return false;
-
-        screen.SetLoginStatus({});
-        const QByteArray address = component.LocalAddress().isEmpty() ? settings.LocalIp.toLatin1()
-                                                                      : component.LocalAddress();
-        component.SendFarbidderLogin(login.CentralNetworkId, false, login.OwnBuyerNetworkId,
-                                     klok.ApplicationVersion(), settings.LoginPassword.toLatin1(),
-                                     false, false, true, address);
-        // A refusal sets a log-in status text (or the aborted flag), so the wait ends at once.
-        loginAborted_ = false;
-        forms.WaitFor([&] {
-            return klok.LoggedIn || !screen.GetLoginStatus().isEmpty() || loginAborted_ || ending_;
-        });
-        if (klok.LoggedIn)
-            screen.SetCentralStatus(u"Ok"_s);
+        WaitFor(TStep::Joining, ConnectTimeOut);
+        JoinCentralSystem();
     } catch (const std::exception& error) {
-        parts_.Prompter.Error(forms.ProgressText(u"@Zephloginerror"_s) + u' ' + ErrorText(error));
+        // Told first; the failure follows once the buyer has read it.
+        wait_->Stop();
+        step_ = TStep::ShowingFailure;
+        parts_.Prompter.ShowLater(
+            TPromptKind::Error, forms.ProgressText(u"@Zephloginerror"_s) + u' ' + ErrorText(error),
+            [this, attempt = attempt_] {
+                if (Current(attempt, TStep::ShowingFailure))
+                    CentralFailed();
+            });
     }
-    return klok.LoggedIn;
 }
 
-// The buyer's own identity, the line to the central system and the join on it.
+// The buyer's own identity, the line to the central system and the join on it. The line's
+// connect and the join go on as events; what is sent meanwhile leaves once connected.
 void TLoginProcedure::JoinCentralSystem()
 {
     TdmKlok& klok = parts_.Klok;
@@ -90,13 +73,44 @@ void TLoginProcedure::JoinCentralSystem()
                                   login.CentralNetworkId);
     } catch (const std::exception& error) {
         // Told, and the join is tried all the same.
-        parts_.Prompter.Error(u"DN1: "_s + parts_.Forms.ProgressText(u"@Zephloginerror"_s) + u' ' +
-                              ErrorText(error));
+        parts_.Prompter.ShowLater(TPromptKind::Error,
+                                  u"DN1: "_s + parts_.Forms.ProgressText(u"@Zephloginerror"_s) +
+                                      u' ' + ErrorText(error));
     }
     if (messaging::TQMXConnectionInfo* unicast =
             component.Connections().ConnectionById(protocol::kUnicastGeneralId))
         component.JoinRemoteHost(*unicast, login.CentralNetworkId);
-    QCoreApplication::processEvents();
+}
+
+void TLoginProcedure::CentralJoined()
+{
+    if (step_ != TStep::Joining || parts_.Klok.Component().LocalAddress().isEmpty())
+        return;
+    Guarded([this] { SendLogin(); });
+}
+
+void TLoginProcedure::SendLogin()
+{
+    TdmKlok& klok = parts_.Klok;
+    protocol::TVILOSqErLo& component = klok.Component();
+    const support::TRegInst& settings = parts_.Settings;
+    const TLoginValues& login = klok.Login;
+    klok.Logic().Screen().SetLoginStatus({});
+    const QByteArray address =
+        component.LocalAddress().isEmpty() ? settings.LocalIp.toLatin1() : component.LocalAddress();
+    // A refusal sets a log-in status text (or the aborted flag), so the wait ends at once.
+    loginAborted_ = false;
+    WaitFor(TStep::AwaitingAnswer, ConnectTimeOut);
+    component.SendFarbidderLogin(login.CentralNetworkId, false, login.OwnBuyerNetworkId,
+                                 klok.ApplicationVersion(), settings.LoginPassword.toLatin1(),
+                                 false, false, true, address);
+}
+
+void TLoginProcedure::CentralLoggedIn()
+{
+    wait_->Stop();
+    parts_.Klok.Logic().Screen().SetCentralStatus(u"Ok"_s);
+    ConnectDataServer();
 }
 
 void TLoginProcedure::ConnectDataServer()
@@ -109,26 +123,51 @@ void TLoginProcedure::ConnectDataServer()
                                        : QString::fromLatin1(login.DataServerHost));
         if (login.DataServerPort > 0)
             line.SetPort(static_cast<quint16>(login.DataServerPort));
-        if (!line.Active()) {
-            parts_.Forms.ShowProgress(parts_.Forms.ProgressText(u"@MsgAstaLogin"_s));
-            line.SetActive(true);
-            if (!parts_.Forms.WaitFor([&] { return line.Active() || ending_; }) && !ending_) {
-                parts_.Prompter.Warning(u"A connection with the asta-server could not be "
-                                        u"established. \r\nPlease contact the system "
-                                        u"administrator."_s);
-                parts_.Forms.CloseConnecting();
-            }
-        }
         if (line.Active()) {
-            auto error = std::make_shared<std::optional<QString>>();
-            parts_.Asta.ReadListBaseUrl([error](const QString& text) { *error = text; });
-            parts_.Forms.WaitFor([&] { return error->has_value() || ending_; });
-            if (error->has_value() && !(*error)->isEmpty())
-                parts_.Prompter.Error(u"Fout bij inloggen Asta: "_s + **error);
+            ReadListAddress();
+            return;
         }
+        parts_.Forms.ShowProgress(parts_.Forms.ProgressText(u"@MsgAstaLogin"_s));
+        WaitFor(TStep::OpeningDataServer, ConnectTimeOut);
+        line.SetActive(true);
     } catch (const std::exception& error) {
-        parts_.Prompter.Error(u"Fout bij inloggen Asta: "_s + ErrorText(error));
+        parts_.Prompter.ShowLater(TPromptKind::Error,
+                                  u"Fout bij inloggen Asta: "_s + ErrorText(error));
+        LoggedIn();
     }
+}
+
+// The connection became active, or its attempt ended without: no need to wait longer.
+void TLoginProcedure::DataServerChanged()
+{
+    if (step_ != TStep::OpeningDataServer)
+        return;
+    wait_->Stop();
+    if (parts_.Asta.AstaConnection.Active())
+        ReadListAddress();
+    else
+        DataServerUnreachable();
+}
+
+// The buyer stays logged in, without list pages.
+void TLoginProcedure::DataServerUnreachable()
+{
+    parts_.Prompter.ShowLater(TPromptKind::Warning,
+                              u"A connection with the asta-server could not be established. "
+                              u"\r\nPlease contact the system administrator."_s);
+    LoggedIn();
+}
+
+void TLoginProcedure::ReadListAddress()
+{
+    step_ = TStep::ReadingListAddress;
+    parts_.Asta.ReadListBaseUrl([this, attempt = attempt_](const QString& error) {
+        if (!Current(attempt, TStep::ReadingListAddress))
+            return;
+        if (!error.isEmpty())
+            parts_.Prompter.ShowLater(TPromptKind::Error, u"Fout bij inloggen Asta: "_s + error);
+        LoggedIn();
+    });
 }
 
 } // namespace farbidder::app

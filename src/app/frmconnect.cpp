@@ -5,8 +5,6 @@
 #include "app/wordlists.h"
 #include "support/reginst.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -14,16 +12,9 @@ namespace farbidder::app {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-constexpr int kEventPumps = 3;
-
-} // namespace
-
-TfrmConnect::TfrmConnect(const support::TRegInst& settings, IPrompter& prompter,
-                         const support::TimerFactory& timers, QWidget* parent)
+TfrmConnect::TfrmConnect(const support::TRegInst& settings, IPrompter& prompter, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      settings_(settings), tmrTimeout_(timers()), tmStartup_(timers()), busy_(new TBusyIndicator),
+      settings_(settings), busy_(new TBusyIndicator),
       lblMelding_(new QLabel(u"Un moment svp, connexion en cours..."_s))
 {
     setObjectName(u"frmConnect"_s);
@@ -41,40 +32,9 @@ TfrmConnect::TfrmConnect(const support::TRegInst& settings, IPrompter& prompter,
     layout->addWidget(lblMelding_, 1);
 
     translation_ = NewTranslation(this, u"frm_connect"_s, prompter);
-
-    tmrTimeout_->OnTimeout = [this] {
-        timedOut_ = true;
-        tmrTimeout_->Stop();
-    };
-    tmStartup_->OnTimeout = [this] { RunConnect(); };
 }
 
 TfrmConnect::~TfrmConnect() = default;
-
-void TfrmConnect::StartStartup()
-{
-    tmStartup_->Start(StartupDelay);
-}
-
-void TfrmConnect::StartTimeOut()
-{
-    timedOut_ = false;
-    tmrTimeout_->Start(TimeOut);
-}
-
-void TfrmConnect::StopTimeOut()
-{
-    tmrTimeout_->Stop();
-}
-
-bool TfrmConnect::WaitFor(const std::function<bool()>& done)
-{
-    StartTimeOut();
-    while (!done() && !timedOut_)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    StopTimeOut();
-    return done();
-}
 
 void TfrmConnect::ShowProgress(const QString& text)
 {
@@ -82,29 +42,25 @@ void TfrmConnect::ShowProgress(const QString& text)
     lblMelding_->show();
 }
 
+void TfrmConnect::reject()
+{
+    const bool shown = isVisible();
+    QDialog::reject();
+    if (shown && OnCancel)
+        OnCancel();
+}
+
 void TfrmConnect::showEvent(QShowEvent* event)
 {
     translation_->SetActiveLanguage(settings_.Language - 1);
     busy_->Start();
     QDialog::showEvent(event);
-    for (int i = 0; i < kEventPumps; ++i)
-        QCoreApplication::processEvents();
 }
 
 void TfrmConnect::hideEvent(QHideEvent* event)
 {
-    tmrTimeout_->Stop();
-    tmStartup_->Stop();
     busy_->Stop();
     QDialog::hideEvent(event);
-}
-
-void TfrmConnect::RunConnect()
-{
-    tmStartup_->Stop();
-    if (ConnectProcedure)
-        ConnectProcedure();
-    accept();
 }
 
 } // namespace farbidder::app

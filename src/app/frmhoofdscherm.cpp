@@ -189,21 +189,22 @@ void TfrmHoofdScherm::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
 }
 
-// Closing logs the buyer out first; while the clock of the lot turns the window stays.
+// Closing logs the buyer out first; while the clock of the lot turns the window stays. The
+// program ends once the log-out is done (after its pause, when FarbidderLogout was sent).
 void TfrmHoofdScherm::closeEvent(QCloseEvent* event)
 {
     if (klok_.ClockRunning()) {
         event->ignore();
         return;
     }
+    event->accept();
     klok_.Logic().Screen().ScreenClosing();
     if (login_) {
-        login_->Logout();
-    } else {
-        klok_.StopConnectionMonitor();
-        klok_.Component().CloseAllConnections();
+        login_->Logout([this] { Terminate(); });
+        return;
     }
-    event->accept();
+    klok_.StopConnectionMonitor();
+    klok_.Component().CloseAllConnections();
     Terminate();
 }
 
@@ -237,14 +238,9 @@ void TfrmHoofdScherm::Logout()
         login_->Logout();
 }
 
-void TfrmHoofdScherm::ShowWarning(const QString& text)
+void TfrmHoofdScherm::ShowWarning(const QString& text, std::function<void()> closed)
 {
-    prompter_.Warning(text);
-}
-
-bool TfrmHoofdScherm::AskYesNo(const QString& text)
-{
-    return prompter_.AskYesNo(text);
+    prompter_.ShowLater(TPromptKind::Warning, text, std::move(closed));
 }
 
 // The clock screen is what the buyer looks at when, of the program's windows, the main window had

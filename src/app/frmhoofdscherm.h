@@ -78,10 +78,9 @@ public:
     void ShowClockInMenu(int clock, const QByteArray& auctionName) override;
     void MarkClockButton(int clock, bool highlighted) override;
     QString AuctionName(int clock) const override { return names_.value(clock); }
-    void ShowWarning(const QString& text) override;
+    void ShowWarning(const QString& text, std::function<void()> closed = {}) override;
     // A list page could not be shown.
     void ShowListUnavailable();
-    bool AskYesNo(const QString& text) override;
     bool IsClockScreenActive() const override;
     void Terminate() override;
 

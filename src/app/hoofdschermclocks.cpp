@@ -63,12 +63,13 @@ void TfrmHoofdScherm::CheckClock(int clock)
     }
 }
 
-// The clock menu and the clock buttons: the clock already checked and followed stays as it is.
+// The clock menu and the clock buttons: the clock already checked and followed stays as it is,
+// and while logged out nothing changes (the click leaves the clock checked as it was).
 void TfrmHoofdScherm::ChooseClock(int clock)
 {
     const int shown = klok_.Logic().Screen().GetActiveClock();
-    if (clock == checkedClock_ && shown != 0) {
-        CheckClock(clock);
+    if (!klok_.LoggedIn || (clock == checkedClock_ && shown != 0)) {
+        CheckClock(checkedClock_);
         return;
     }
     CheckClock(clock);

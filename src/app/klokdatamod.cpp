@@ -158,9 +158,10 @@ void TdmKlok::StopClockFollowing()
     engine_.StopClock();
 }
 
+// Nothing is followed outside a session: a clock button pressed while logged out does nothing.
 void TdmKlok::SelectClock(int clock)
 {
-    if (!Attached() || clock < 0 || clock > 2)
+    if (!Attached() || !LoggedIn || clock < 0 || clock > 2)
         return;
     const int previous = Screen().GetActiveClock();
     Screen().SetActiveClock(clock);

@@ -66,6 +66,8 @@ public:
     // ---- state shared with the log-in procedure and the main window ----
     TLoginValues Login;
     bool LoggedIn = false;
+    // The central system answered the join on its line: the address it sees us under is known.
+    std::function<void()> OnCentralJoined;
     bool ClockRunning() const { return clockRunning_; }
     bool ClockSteppingEnabled() const { return clockSteppingEnabled_; }
     display::TKlokSchermContext& Context() { return context_; }

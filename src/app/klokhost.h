@@ -2,12 +2,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace farbidder::app {
 
 // What the clock controller asks of the main window. The controller never sees a widget, so it
-// runs headless in tests and under any window that implements this. Nothing here may block on
-// a modal window in a test: a test's host answers at once.
+// runs headless in tests and under any window that implements this. Nothing here waits for the
+// buyer: the controller asks from inside its handlers.
 class IKlokHost {
 public:
     virtual ~IKlokHost() = default;
@@ -24,10 +25,10 @@ public:
     // The name the main window keeps for the clock; empty when it has none.
     virtual QString AuctionName(int clock) const = 0;
 
-    // A warning with an OK button.
-    virtual void ShowWarning(const QString& text) = 0;
-    // A question with Yes and No buttons; true for Yes.
-    virtual bool AskYesNo(const QString& text) = 0;
+    // A warning with an OK button. The controller asks for it from inside a handler of the
+    // network or of a timer, so it opens after that handler has returned and nothing waits for
+    // it; `closed` runs once the buyer has closed it.
+    virtual void ShowWarning(const QString& text, std::function<void()> closed = {}) = 0;
 
     // Whether the clock screen is the active window: no dialog, list page or information box
     // has the focus.

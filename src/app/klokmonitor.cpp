@@ -35,9 +35,10 @@ int TdmKlok::ElapsedMs(TimePoint start) const
         std::chrono::round<std::chrono::milliseconds>(environment_.Ticks() - start).count());
 }
 
+// Only a session has a line to watch.
 void TdmKlok::StartConnectionMonitor()
 {
-    if (!Attached())
+    if (!Attached() || !LoggedIn)
         return;
     // A buyer in the hall's LAN sends no line checks: his line counts as good for as long as
     // the central system answers.
@@ -135,8 +136,7 @@ void TdmKlok::EndSessionForBadLine()
             "the central system does not answer: the session ends");
     host_->Logout();
     Screen().ShowConnectionLost();
-    host_->ShowWarning(Text(u"@msgBadConnection"_s));
-    host_->Terminate();
+    host_->ShowWarning(Text(u"@msgBadConnection"_s), [this] { host_->Terminate(); });
 }
 
 void TdmKlok::CheckAliveAnswered()

@@ -5,8 +5,6 @@
 #include "engine/pricebrackets.h"
 #include "protocol/gatewayroutes.h"
 
-#include <QCoreApplication>
-
 namespace farbidder::app {
 
 using namespace Qt::StringLiterals;
@@ -58,9 +56,9 @@ void TdmKlok::WireComponent()
         [this](const QByteArray&, const QByteArray&, auto&&...) { CheckAliveAnswered(); });
     c.OnLineCheckAnswer = WhenAttached(
         [this](const QByteArray&, const QByteArray&, auto&&...) { LineCheckAnswered(); });
+    // The buyer reads why before he is logged out.
     c.OnLogOffFarbidder = WhenAttached([this](const QByteArray&, const QByteArray&, auto&&...) {
-        host_->ShowWarning(Text(u"@ForcedLogoff"_s));
-        host_->Logout();
+        host_->ShowWarning(Text(u"@ForcedLogoff"_s), [this] { host_->Logout(); });
     });
     c.OnOutOfSync = WhenAttached([this](const QByteArray&, const QByteArray&) {
         host_->ShowWarning(Text(u"@OutOfSync"_s));
@@ -95,6 +93,8 @@ void TdmKlok::WireComponent()
     c.OnNewUdpunicastConnection = [this](int connectionId, const QByteArray&, const QByteArray&) {
         if (connectionId == protocol::kGatewayConnectionId)
             engine_.RequestCurrentLot();
+        else if (connectionId == protocol::kUnicastGeneralId && OnCentralJoined)
+            OnCentralJoined();
     };
     // A line that failed is not tried again: the monitoring notices and the buyer logs in anew.
     c.OnConnectionProblem = [](int, const QByteArray&, bool& tryAgain) { tryAgain = false; };
@@ -225,7 +225,6 @@ void TdmKlok::GotoClockZero(int clock)
     }
     if (Screen().GetActiveClock() == 0)
         return;
-    QCoreApplication::processEvents();
     Screen().ClearLotDisplay();
     engine_.StopClock();
     clockRunning_ = false;

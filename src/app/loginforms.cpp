@@ -3,23 +3,32 @@
 #include "app/frmconnect.h"
 #include "app/frmstartup.h"
 
+#include <memory>
+
 namespace farbidder::app {
 
-bool TLoginForms::AskForLogin()
+void TLoginForms::AskForLogin(std::function<void(bool connect)> answer)
 {
-    return startup_.exec() == QDialog::Accepted;
+    // Answered once: the connection goes before the answer runs.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&startup_, &QDialog::finished, &startup_,
+                                   [connection, answer = std::move(answer)](int result) {
+                                       const auto answerNow = answer;
+                                       QObject::disconnect(*connection);
+                                       answerNow(result == QDialog::Accepted);
+                                   });
+    startup_.open();
 }
 
-void TLoginForms::RunConnecting(const std::function<void()>& connect)
+void TLoginForms::ShowConnecting(std::function<void()> cancelled)
 {
-    connect_.ConnectProcedure = connect;
-    connect_.StartStartup();
-    connect_.exec();
-    connect_.ConnectProcedure = nullptr;
+    connect_.OnCancel = std::move(cancelled);
+    connect_.open();
 }
 
 void TLoginForms::CloseConnecting()
 {
+    connect_.OnCancel = nullptr;
     connect_.accept();
 }
 
@@ -31,11 +40,6 @@ void TLoginForms::ShowProgress(const QString& text)
 QString TLoginForms::ProgressText(const QString& key) const
 {
     return connect_.Translation().Lookup(key);
-}
-
-bool TLoginForms::WaitFor(const std::function<bool()>& done)
-{
-    return connect_.WaitFor(done);
 }
 
 } // namespace farbidder::app

@@ -7,13 +7,14 @@
 #include "support/multilang.h"
 #include "support/reginst.h"
 
-#include <QEventLoop>
+#include <utility>
 
 namespace farbidder::app {
 
 using namespace Qt::StringLiterals;
 
-TLoginProcedure::TLoginProcedure(const TLoginParts& parts) : parts_(parts)
+TLoginProcedure::TLoginProcedure(const TLoginParts& parts)
+    : parts_(parts), wait_(parts_.Timers()), logoutPause_(parts_.Timers())
 {
     parts_.Klok.Component().OnLoginResponseFarbidder =
         [this](const QByteArray&, const QByteArray&, int result, const QByteArray&,
@@ -24,11 +25,23 @@ TLoginProcedure::TLoginProcedure(const TLoginParts& parts) : parts_(parts)
             LoginResponse(result, currentVersion, workVersion, astaPublicIp, astaPrivateIp,
                           urlNewVersion);
         };
+    parts_.Klok.OnCentralJoined = [this] { CentralJoined(); };
+    parts_.Asta.AstaConnection.OnActiveChange = [this] { DataServerChanged(); };
+    wait_->OnTimeout = [this] {
+        wait_->Stop();
+        WaitTimedOut();
+    };
+    logoutPause_->OnTimeout = [this] {
+        logoutPause_->Stop();
+        FinishLogout();
+    };
 }
 
 TLoginProcedure::~TLoginProcedure()
 {
     parts_.Klok.Component().OnLoginResponseFarbidder = nullptr;
+    parts_.Klok.OnCentralJoined = nullptr;
+    parts_.Asta.AstaConnection.OnActiveChange = nullptr;
 }
 
 QString TLoginProcedure::Word(const QString& key) const
@@ -38,65 +51,80 @@ QString TLoginProcedure::Word(const QString& key) const
 
 void TLoginProcedure::Login()
 {
-    // A failed log-in asks for the password again.
-    while (!ending_ && LoginOnce()) {
+    if (loggingOut_) {
+        afterLogout_.push_back([this] { Login(); });
+        return;
     }
+    if (step_ != TStep::Idle || ending_)
+        return;
+    AskForPassword();
 }
 
-// One pass of the log-in; true when it failed and the buyer is to be asked again.
-bool TLoginProcedure::LoginOnce()
+void TLoginProcedure::WaitFor(TStep step, std::chrono::milliseconds time)
 {
-    TdmKlok& klok = parts_.Klok;
-    support::TRegInst& settings = parts_.Settings;
+    step_ = step;
+    wait_->Start(time);
+}
+
+void TLoginProcedure::Guarded(const std::function<void()>& step)
+{
     try {
-        parts_.Menus.SetListMenuVisible(false);
-        if (!parts_.Forms.AskForLogin())
-            return false;
-        if (!settings.Slave)
-            parts_.Menus.SetListMenuVisible(true);
-        display::IKlokScherm& screen = klok.Logic().Screen();
-        screen.SetLoginStatus({});
-        screen.SetCentralStatus(u"---"_s);
-        settings.AutoLogin = settings.Slave;
-        if (!DialIfAsked())
-            return false;
-
-        RunConnectProcedure();
-        if (ending_)
-            return false;
-        if (klok.LoggedIn) {
-            connected_ = true;
-            klok.StartConnectionMonitor();
-            return false;
-        }
-        parts_.Prompter.Warning(Word(u"@msgLoginFailure"_s) + screen.GetLoginStatus() + u'\r' +
-                                Word(u"@msgCheckConnection"_s));
-        klok.Component().CloseAllConnections();
-        klok.Component().SetLocalAddress({});
-        connected_ = false;
-        return true;
+        step();
     } catch (const std::exception& error) {
-        parts_.Prompter.Error(Word(u"@LoginError"_s) + u' ' + QString::fromUtf8(error.what()));
-        return false;
+        Abandon();
+        ++attempt_;
+        step_ = TStep::Idle;
+        parts_.Prompter.ShowLater(TPromptKind::Error,
+                                  Word(u"@LoginError"_s) + u' ' + QString::fromUtf8(error.what()));
     }
 }
 
-// True when the log-in may go on: no dialling asked for, a line already up, or dialled now.
-bool TLoginProcedure::DialIfAsked()
+void TLoginProcedure::AskForPassword()
 {
-    support::TDialUpProcedure* dialUp = parts_.DialUp;
-    if (!dialUp || dialUp->Connected() ||
-        parts_.Settings.UseDialupConnection.trimmed().toInt() != 1)
-        return true;
-    const bool connected = dialUp->Run(DialUpEntry);
-    // The new line needs a moment before the first connection goes over it.
-    Pause(DialUpSettleTime);
-    return connected;
+    const quint64 attempt = ++attempt_;
+    step_ = TStep::AskingPassword;
+    parts_.Menus.SetListMenuVisible(false);
+    parts_.Forms.AskForLogin([this, attempt](bool connect) {
+        if (!Current(attempt, TStep::AskingPassword))
+            return;
+        if (!connect) {
+            step_ = TStep::Idle;
+            return;
+        }
+        Guarded([this] { PasswordGiven(); });
+    });
 }
 
-void TLoginProcedure::RunConnectProcedure()
+void TLoginProcedure::PasswordGiven()
+{
+    support::TRegInst& settings = parts_.Settings;
+    if (!settings.Slave)
+        parts_.Menus.SetListMenuVisible(true);
+    display::IKlokScherm& screen = parts_.Klok.Logic().Screen();
+    screen.SetLoginStatus({});
+    screen.SetCentralStatus(u"---"_s);
+    settings.AutoLogin = settings.Slave;
+    support::TDialUpProcedure* dialUp = parts_.DialUp;
+    if (!dialUp || dialUp->Connected() || settings.UseDialupConnection.trimmed().toInt() != 1) {
+        StartConnecting();
+        return;
+    }
+    step_ = TStep::Dialling;
+    dialUp->Run(DialUpEntry, [this, attempt = attempt_](bool connected) {
+        if (!Current(attempt, TStep::Dialling))
+            return;
+        // The new line needs a moment before the first connection goes over it; no line, no
+        // log-in.
+        dialledUp_ = connected;
+        WaitFor(TStep::Settling, DialUpSettleTime);
+    });
+}
+
+void TLoginProcedure::StartConnecting()
 {
     TdmKlok& klok = parts_.Klok;
+    // The line watch of this session starts from nothing.
+    klok.StopConnectionMonitor();
     klok.Logic().ResetStatus();
     if (parts_.Settings.Slave && SetUpHallNetwork)
         SetUpHallNetwork();
@@ -105,17 +133,105 @@ void TLoginProcedure::RunConnectProcedure()
         clock.Selected = false;
         clock.Closed = true;
     }
-    parts_.Forms.RunConnecting([this] {
-        if (ConnectCentral())
-            ConnectDataServer();
+    parts_.Forms.ShowConnecting([this, attempt = attempt_] {
+        // The buyer gave up waiting: the log-in ends as a log-out does.
+        if (attempt == attempt_)
+            Logout();
+    });
+    WaitFor(TStep::Starting, StartDelay);
+}
+
+void TLoginProcedure::WaitTimedOut()
+{
+    Guarded([this] {
+        switch (step_) {
+        case TStep::Settling:
+            if (dialledUp_)
+                StartConnecting();
+            else
+                step_ = TStep::Idle;
+            break;
+        case TStep::Starting:
+            ConnectCentral();
+            break;
+        case TStep::Joining:
+        case TStep::AwaitingAnswer:
+            CentralFailed();
+            break;
+        case TStep::OpeningDataServer:
+            DataServerUnreachable();
+            break;
+        default:
+            break;
+        }
     });
 }
 
-void TLoginProcedure::Logout()
+// A refused or unanswered log-in: the buyer reads why and is asked again once he has read it.
+// Nothing may arrive meanwhile: the lines close at once.
+void TLoginProcedure::CentralFailed()
 {
     TdmKlok& klok = parts_.Klok;
-    protocol::TVILOSqErLo& component = klok.Component();
-    display::IKlokScherm& screen = klok.Logic().Screen();
+    wait_->Stop();
+    parts_.Forms.CloseConnecting();
+    klok.Component().CloseAllConnections();
+    klok.Component().SetLocalAddress({});
+    connected_ = false;
+    step_ = TStep::ShowingFailure;
+    parts_.Prompter.ShowLater(TPromptKind::Warning,
+                              Word(u"@msgLoginFailure"_s) + klok.Logic().Screen().GetLoginStatus() +
+                                  u'\r' + Word(u"@msgCheckConnection"_s),
+                              [this, attempt = attempt_] {
+                                  if (Current(attempt, TStep::ShowingFailure))
+                                      AskForPassword();
+                              });
+}
+
+void TLoginProcedure::LoggedIn()
+{
+    wait_->Stop();
+    parts_.Forms.CloseConnecting();
+    step_ = TStep::Idle;
+    connected_ = true;
+    parts_.Klok.StartConnectionMonitor();
+}
+
+// A log-in in its connect steps is given up: whatever it waited for changes nothing any more.
+// The log-in form and the failure box stay: they ask the buyer, who answers them.
+void TLoginProcedure::Abandon()
+{
+    switch (step_) {
+    case TStep::Idle:
+    case TStep::AskingPassword:
+    case TStep::ShowingFailure:
+        return;
+    case TStep::Dialling:
+        ++attempt_;
+        if (parts_.DialUp)
+            parts_.DialUp->Cancel();
+        break;
+    default:
+        ++attempt_;
+        break;
+    }
+    wait_->Stop();
+    parts_.Forms.CloseConnecting();
+    step_ = TStep::Idle;
+}
+
+void TLoginProcedure::Logout(std::function<void()> done)
+{
+    Abandon();
+    CloseSession(std::move(done));
+}
+
+void TLoginProcedure::CloseSession(std::function<void()> done)
+{
+    if (done)
+        afterLogout_.push_back(std::move(done));
+    if (loggingOut_)
+        return;
+    TdmKlok& klok = parts_.Klok;
     parts_.Menus.HideClockMenu();
     klok.StopClockFollowing();
     for (display::TClockState& clock : klok.Context().Clocks) {
@@ -123,12 +239,23 @@ void TLoginProcedure::Logout()
         clock.Selected = false;
     }
     parts_.Menus.ResetClockButtons();
-    if (klok.LoggedIn) {
-        component.SendFarbidderLogout(klok.Login.CentralNetworkId, klok.Login.OwnBuyerNetworkId,
-                                      true, screen.GetActiveClock());
-        // The log-out must leave before its line is closed.
-        Pause(LogoutFlushTime);
+    if (!klok.LoggedIn) {
+        FinishLogout();
+        return;
     }
+    klok.Component().SendFarbidderLogout(klok.Login.CentralNetworkId, klok.Login.OwnBuyerNetworkId,
+                                         true, klok.Logic().Screen().GetActiveClock());
+    // The log-out must leave before its line is closed.
+    loggingOut_ = true;
+    logoutPause_->Start(LogoutFlushTime);
+}
+
+void TLoginProcedure::FinishLogout()
+{
+    TdmKlok& klok = parts_.Klok;
+    protocol::TVILOSqErLo& component = klok.Component();
+    display::IKlokScherm& screen = klok.Logic().Screen();
+    loggingOut_ = false;
     screen.SetBuyerBlocked(false);
     klok.StopConnectionMonitor();
     component.CloseAllConnections();
@@ -141,18 +268,8 @@ void TLoginProcedure::Logout()
     klok.Logic().ClearAllClocks();
     parts_.Menus.ClearAuctionNames();
     klok.LoggedIn = false;
-}
-
-void TLoginProcedure::Pause(std::chrono::milliseconds time)
-{
-    QEventLoop loop;
-    const std::unique_ptr<support::ITimer> timer = parts_.Timers();
-    timer->OnTimeout = [&] {
-        timer->Stop();
-        loop.quit();
-    };
-    timer->Start(time);
-    loop.exec();
+    for (const std::function<void()>& done : std::exchange(afterLogout_, {}))
+        done();
 }
 
 } // namespace farbidder::app

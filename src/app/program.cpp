@@ -2,6 +2,7 @@
 
 #include "app/frmdialup.h"
 #include "display/frmgui.h"
+#include "support/reentrancyguard.h"
 #include "support/reginst.h"
 #include "support/versioninfo.h"
 
@@ -37,13 +38,17 @@ TProgram::TProgram(support::TRegInst& settings, IPrompter& prompter,
       mainWindow_(klok_, asta_, settings, prompter, fileVersion_, environment.Arguments,
                   environment.Timers),
       screen_(new display::TfrmGUI(klok_.Context(), &mainWindow_)),
-      connect_(settings, prompter, environment.Timers, &mainWindow_),
+      connect_(settings, prompter, &mainWindow_),
       startup_(settings, prompter, fileVersion_, environment.Timers, &mainWindow_),
       about_(settings.Language, fileVersion_, prompter, &mainWindow_),
       lists_(environment.ListPagesProgram), forms_(startup_, connect_),
       login_(TLoginParts{klok_, asta_, settings, prompter, forms_, mainWindow_, opener_,
                          mainWindow_.Translation(), &dialUpProcedure_, environment.Timers})
 {
+#ifndef NDEBUG
+    // A debug build stops at a nested event loop or modal box inside a network handler.
+    support::InstallReentrancyGuard();
+#endif
     klok_.SetScreen(*screen_);
     klok_.SetHost(mainWindow_);
     mainWindow_.SetClockScreen(*screen_);

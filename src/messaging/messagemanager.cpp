@@ -3,6 +3,7 @@
 #include "messaging/bodycodec.h"
 #include "messaging/errortext.h"
 #include "messaging/multicastpacer.h"
+#include "support/reentrancyguard.h"
 
 namespace farbidder::messaging {
 
@@ -168,6 +169,7 @@ void TQMXMessageManager::DecodeFrame(TQMXConnectionInfo& connection, QByteArrayV
 void TQMXMessageManager::ProcessFrame(TQMXConnectionInfo& connection, QByteArrayView frame,
                                       const QByteArray& sourceAddress, int sourcePort)
 {
+    const support::TNetworkDispatch dispatch;
     if (OnRawdataLog)
         OnRawdataLog(TQMXDataDirection::Received, sourceAddress, sourcePort,
                      ReceivedFrameForLog(connection, frame));

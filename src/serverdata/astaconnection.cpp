@@ -3,6 +3,7 @@
 #include "serverdata/astaerror.h"
 #include "serverdata/codec.h"
 #include "serverdata/overloaded.h"
+#include "support/reentrancyguard.h"
 
 #include <limits>
 
@@ -24,14 +25,18 @@ TAstaClientConnection::TAstaClientConnection(const support::TimerFactory& timers
         socket_.write(EncodeFrame(TMessage{0, THello{}}));
     });
     QObject::connect(&socket_, &QTcpSocket::readyRead, [this] {
+        const support::TNetworkDispatch dispatch;
         const QString error = reader_.Feed(
             socket_.readAll(), [this](QByteArrayView body) { return HandleBody(body); });
         if (!error.isEmpty())
             Fail(u"data server %1 sent a bad frame: %2"_s.arg(Peer(), error));
     });
-    QObject::connect(&socket_, &QTcpSocket::disconnected,
-                     [this] { Fail(u"data server %1 closed the connection"_s.arg(Peer())); });
+    QObject::connect(&socket_, &QTcpSocket::disconnected, [this] {
+        const support::TNetworkDispatch dispatch;
+        Fail(u"data server %1 closed the connection"_s.arg(Peer()));
+    });
     QObject::connect(&socket_, &QTcpSocket::errorOccurred, [this](QAbstractSocket::SocketError) {
+        const support::TNetworkDispatch dispatch;
         Fail(u"data server %1: %2"_s.arg(Peer(), socket_.errorString()));
     });
 }
@@ -98,8 +103,8 @@ bool TAstaClientConnection::SendCodedMessage(qint32 number, const QString& text)
             keepAliveWait_ = timers_();
             keepAliveWait_->OnTimeout = [this] {
                 keepAliveWait_->Stop();
-                Fail(u"data server %1 did not answer the keep-alive within %2 ms"_s.arg(Peer())
-                         .arg(kConnectWait.count()));
+                Fail(u"data server %1 did not answer the keep-alive within %2 ms"_s.arg(Peer()).arg(
+                    kConnectWait.count()));
             };
         }
         keepAliveWait_->Start(kConnectWait);

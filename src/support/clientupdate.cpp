@@ -20,8 +20,8 @@ QString NotDownloaded(bool forced, const QString& why, const QString& address)
 
 } // namespace
 
-bool UpdateEndsProgram(int applicationVersion, const UpdateOffer& offer,
-                       const UpdatePrompts& prompts, IUrlOpener& opener)
+bool OfferUpdate(int applicationVersion, const UpdateOffer& offer, const UpdatePrompts& prompts,
+                 IUrlOpener& opener, std::function<void(bool endsProgram)> done)
 {
     const bool forced = offer.WorkVersion > applicationVersion;
     if (!forced && applicationVersion >= offer.CurrentVersion)
@@ -30,19 +30,28 @@ bool UpdateEndsProgram(int applicationVersion, const UpdateOffer& offer,
     const std::optional<QUrl> url = WebAddress(offer.UrlNewVersion);
     if (!url) {
         prompts.Confirm(
-            NotDownloaded(forced, u"its address is not a web address"_s, offer.UrlNewVersion));
-        return forced;
+            NotDownloaded(forced, u"its address is not a web address"_s, offer.UrlNewVersion),
+            [done, forced] { done(forced); });
+        return true;
     }
-    if (forced)
-        prompts.Confirm(prompts.Text(u"@msgNewVersion1"_s));
-    else if (!prompts.AskYesNo(prompts.Text(u"@msgNewVersion2"_s)))
-        return false;
     // Handed on fully encoded: the desktop reads back exactly the address that was checked.
-    if (!opener.OpenUrl(url->toString(QUrl::FullyEncoded))) {
+    const auto download = [&opener, prompts, offer, done, forced, address = *url] {
+        if (opener.OpenUrl(address.toString(QUrl::FullyEncoded)))
+            return done(true);
         prompts.Confirm(
-            NotDownloaded(forced, u"no program opened its address"_s, offer.UrlNewVersion));
-        return forced;
+            NotDownloaded(forced, u"no program opened its address"_s, offer.UrlNewVersion),
+            [done, forced] { done(forced); });
+    };
+    if (forced) {
+        prompts.Confirm(prompts.Text(u"@msgNewVersion1"_s), download);
+        return true;
     }
+    prompts.AskYesNo(prompts.Text(u"@msgNewVersion2"_s), [download, done](bool yes) {
+        if (yes)
+            download();
+        else
+            done(false);
+    });
     return true;
 }
 

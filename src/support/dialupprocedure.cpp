@@ -1,7 +1,6 @@
 #include "support/dialupprocedure.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
+#include <utility>
 
 namespace farbidder::support {
 
@@ -41,8 +40,9 @@ void TDialUpProcedure::Adopt(const QString& handle, int state, const QString& en
         connected_ = true;
 }
 
-bool TDialUpProcedure::Run(const QString& chosenEntry)
+void TDialUpProcedure::Run(const QString& chosenEntry, std::function<void(bool connected)> done)
 {
+    Cancel();
     chosen_ = chosenEntry;
     if (!progress_)
         progress_ = createProgress_();
@@ -50,37 +50,29 @@ bool TDialUpProcedure::Run(const QString& chosenEntry)
     dialUp_.ListActiveConnections();
     if (dialUp_.Entries.isEmpty()) {
         AddLine(u"No dialup lines were found!"_s);
-        return connected_;
+        return done(connected_);
     }
     if (!dialUp_.Entries.contains(chosenEntry) && progress_) {
         AddLine(u"The selected dialup was not found.\r\nIt is posible that this connection was "
                 u"deleted!"_s);
-        return connected_;
+        return done(connected_);
     }
     dialUp_.ClearHandle();
-    cancelled_ = false;
     dialUp_.Entry = chosenEntry.trimmed();
-    QCoreApplication::processEvents();
-    if (dialUp_.State() != dialstate::Connected) {
-        dialUp_.Dial();
-        AddLine(u"Calling..."_s);
-        timeOut_->Start(DialUpTimeOut);
-        if (timeOut_->IsActive() && !connected_ && !cancelled_) {
-            QEventLoop wait;
-            wait_ = &wait;
-            wait.exec();
-            wait_ = nullptr;
-        }
+    if (dialUp_.State() == dialstate::Connected) {
+        progress_.reset();
+        return done(connected_);
     }
-    timeOut_->Stop();
-    progress_.reset();
-    return connected_;
+    done_ = std::move(done);
+    timeOut_->Start(DialUpTimeOut);
+    dialUp_.Dial();
+    AddLine(u"Calling..."_s);
 }
 
 void TDialUpProcedure::Cancel()
 {
-    timeOut_->Stop();
-    cancelled_ = true;
+    if (!done_)
+        return;
     if (!connected_)
         dialUp_.HangUp();
     EndWait();
@@ -94,8 +86,10 @@ void TDialUpProcedure::AddLine(const QString& text)
 
 void TDialUpProcedure::EndWait()
 {
-    if (wait_)
-        wait_->quit();
+    timeOut_->Stop();
+    progress_.reset();
+    if (const std::function<void(bool)> done = std::exchange(done_, nullptr))
+        done(connected_);
 }
 
 } // namespace farbidder::support

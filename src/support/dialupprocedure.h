@@ -4,9 +4,8 @@
 #include "support/timer.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
-
-class QEventLoop;
 
 namespace farbidder::support {
 
@@ -20,8 +19,9 @@ public:
 using DialUpProgressFactory = std::function<std::unique_ptr<IDialUpProgress>()>;
 
 // The dial-up step of the log-in: finds the chosen entry, takes over a connection of it that is
-// already up, or dials it and waits up to DialUpTimeOut while the event loop runs. The connected
-// flag, once set, stays set for the rest of the run, so later log-ins do not dial again.
+// already up, or dials it and waits up to DialUpTimeOut for the line. Nothing waits in a nested
+// event loop: the end comes as an event. The connected flag, once set, stays set for the rest of
+// the run, so later log-ins do not dial again.
 class TDialUpProcedure {
 public:
     static constexpr std::chrono::milliseconds DialUpTimeOut{60000};
@@ -29,8 +29,10 @@ public:
     TDialUpProcedure(TDialUp& dialUp, DialUpProgressFactory progress,
                      const TimerFactory& timers = QtTimerFactory());
 
-    // Returns the connected flag.
-    bool Run(const QString& chosenEntry);
+    // `done` runs once with the connected flag: at once when there is nothing to dial, else when
+    // the line is up, the time-out has passed or the dial was cancelled. A run still waiting is
+    // cancelled by a new one.
+    void Run(const QString& chosenEntry, std::function<void(bool connected)> done);
     // Ends the wait at once; a dial still in progress is hung up.
     void Cancel();
 
@@ -46,10 +48,10 @@ private:
     DialUpProgressFactory createProgress_;
     std::unique_ptr<IDialUpProgress> progress_;
     std::unique_ptr<ITimer> timeOut_;
-    QEventLoop* wait_ = nullptr;
+    // Set while a dial waits for its line.
+    std::function<void(bool connected)> done_;
     QString chosen_;
     bool connected_ = false;
-    bool cancelled_ = false;
 };
 
 } // namespace farbidder::support

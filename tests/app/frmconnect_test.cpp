@@ -1,11 +1,10 @@
 #include "app/frmconnect.h"
-#include "common/faketimer.h"
 #include "scriptedprompter.h"
 #include "support/reginst.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -15,76 +14,34 @@ namespace {
 
 class ConnectForm : public ::testing::Test {
 protected:
-    farbidder::test::FakeTimers::Timer* TimeOut() const
-    {
-        return timers.WithInterval(TfrmConnect::TimeOut);
-    }
     QLabel* Melding() const { return form.findChild<QLabel*>(u"lblMelding"_s); }
 
     QTemporaryDir store;
     farbidder::support::TRegInst settings{store.path(), [] { return QString(); }};
     farbidder::test::ScriptedPrompter prompter;
-    farbidder::test::FakeTimers timers;
-    TfrmConnect form{settings, prompter, timers.Factory()};
+    TfrmConnect form{settings, prompter};
 };
 
-TEST_F(ConnectForm, TheStartupTimerRunsTheConnectProcedureOnceAndClosesTheForm)
+// The form only shows progress: the log-in's waits are not its own, so hiding it changes nothing,
+// and the buyer closing it (Escape) is his giving up, told once.
+TEST_F(ConnectForm, ShowsProgressAndTellsWhenTheBuyerClosesIt)
 {
-    int runs = 0;
-    bool shownWhileRunning = false;
-    form.ConnectProcedure = [&] {
-        ++runs;
-        shownWhileRunning = form.isVisible();
-        form.ShowProgress(form.Translation().Lookup(u"@MsgZephLogin"_s));
-    };
-    form.StartStartup();
+    int cancelled = 0;
+    form.OnCancel = [&cancelled] { ++cancelled; };
     form.open();
     EXPECT_FALSE(Melding()->isVisible()) << "hidden until the first progress text";
-    auto* startup = timers.WithInterval(TfrmConnect::StartupDelay);
-    ASSERT_NE(startup, nullptr);
-    ASSERT_TRUE(startup->IsActive());
-
-    startup->Fire();
-    startup->Fire();
-    EXPECT_EQ(runs, 1);
-    EXPECT_TRUE(shownWhileRunning);
+    form.ShowProgress(form.Translation().Lookup(u"@MsgZephLogin"_s));
     EXPECT_EQ(Melding()->text(), u"Connexion en cours"_s);
-    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(Melding()->isVisible());
+    form.hide();
+    form.show();
+    EXPECT_EQ(cancelled, 0);
+
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_EQ(cancelled, 1);
     EXPECT_FALSE(form.isVisible());
-}
-
-TEST_F(ConnectForm, ClosingStopsBothTimers)
-{
-    form.StartStartup();
-    form.open();
-    form.StartTimeOut();
-    form.reject();
-    for (const auto* timer : timers.All())
-        EXPECT_FALSE(timer->IsActive());
-}
-
-TEST_F(ConnectForm, TheTimeOutSetsTimedOutUntilItStartsAgain)
-{
-    form.StartTimeOut();
-    ASSERT_NE(TimeOut(), nullptr);
-    EXPECT_FALSE(form.TimedOut());
-    TimeOut()->Fire();
-    EXPECT_TRUE(form.TimedOut());
-    EXPECT_FALSE(TimeOut()->IsActive());
-    form.StartTimeOut();
-    EXPECT_FALSE(form.TimedOut());
-}
-
-TEST_F(ConnectForm, WaitForPumpsEventsUntilDoneOrTimedOut)
-{
-    bool done = false;
-    QTimer::singleShot(0, [&] { done = true; });
-    EXPECT_TRUE(form.WaitFor([&] { return done; }));
-    EXPECT_FALSE(TimeOut()->IsActive());
-
-    QTimer::singleShot(0, [&] { TimeOut()->Fire(); });
-    EXPECT_FALSE(form.WaitFor([] { return false; }));
-    EXPECT_TRUE(form.TimedOut());
+    form.reject(); // not shown: nothing to give up
+    EXPECT_EQ(cancelled, 1);
 }
 
 TEST_F(ConnectForm, TakesItsTextsFromTheLanguageSettingWhenShown)

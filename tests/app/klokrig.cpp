@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 
 namespace farbidder::test {
 
@@ -24,15 +25,13 @@ void TestHost::MarkClockButton(int clock, bool highlighted)
         u"MarkClockButton(%1, %2)"_s.arg(clock).arg(highlighted ? u"highlighted"_s : u"normal"_s));
 }
 
-void TestHost::ShowWarning(const QString& text)
+void TestHost::ShowWarning(const QString& text, std::function<void()> closed)
 {
-    Calls.append(u"Warning(%1)"_s.arg(text));
-}
-
-bool TestHost::AskYesNo(const QString& text)
-{
-    Calls.append(u"Question(%1)"_s.arg(text));
-    return false;
+    QTimer::singleShot(0, &context_, [this, text, closed = std::move(closed)] {
+        Calls.append(u"Warning(%1)"_s.arg(text));
+        if (closed)
+            closed();
+    });
 }
 
 BuyKeyboard::BuyKeyboard()

@@ -12,8 +12,9 @@ namespace farbidder::test {
 
 // The main window as the controller sees it: every request recorded as a line ("Login",
 // "Logout", "ShowClockInMenu(1, name)", "MarkClockButton(1, normal)", "Warning(text)",
-// "Terminate"), answered at once. Like the main window it selects a clock it is offered when
-// none is followed.
+// "Terminate"), answered at once; a warning, like the main window's, opens after the handler
+// that asked has returned, and is closed at once. Like the main window it selects a clock it is
+// offered when none is followed.
 class TestHost : public app::IKlokHost {
 public:
     QStringList Calls;
@@ -25,13 +26,14 @@ public:
     void ShowClockInMenu(int clock, const QByteArray& auctionName) override;
     void MarkClockButton(int clock, bool highlighted) override;
     QString AuctionName(int clock) const override { return names_.value(clock); }
-    void ShowWarning(const QString& text) override;
-    bool AskYesNo(const QString& text) override;
+    void ShowWarning(const QString& text, std::function<void()> closed = {}) override;
     bool IsClockScreenActive() const override { return ClockScreenActive; }
     void Terminate() override { Calls.append(QStringLiteral("Terminate")); }
 
 private:
     QHash<int, QString> names_;
+    // Warnings still to open die with the host.
+    QObject context_;
 };
 
 // The buy key as a buyer uses it: the space bar on a window of the client, through the

@@ -62,7 +62,7 @@ TEST_P(AcceptedLogin, LogsInOpensTheDataServerWatchesTheLineAndLogsOut)
     }
     auto client = NewClient();
     client->forms.Passwords = {u"MAREE"_s};
-    client->login.Login();
+    ASSERT_TRUE(client->LogIn());
 
     EXPECT_EQ(client->forms.Asked, 1);
     EXPECT_TRUE(client->prompter.shown.isEmpty())
@@ -86,7 +86,7 @@ TEST_P(AcceptedLogin, LogsInOpensTheDataServerWatchesTheLineAndLogsOut)
     const int followed = GetParam().clocksOpen ? 1 : 0;
     EXPECT_TRUE(waitUntil([&] { return client->screen.ActiveClock == followed; }));
 
-    client->login.Logout();
+    ASSERT_TRUE(client->LogOut());
     EXPECT_TRUE(waitUntil([&] { return !HallLog(u"ACH1001 logged out"_s).isEmpty(); }));
     EXPECT_EQ(logouts_, 1);
     EXPECT_FALSE(client->klok.LoggedIn);
@@ -125,12 +125,12 @@ TEST_P(RefusedLogin, TellsWhyAndAsksAgain)
     if (refusal.result == 3) {
         first = NewClient(6);
         first->forms.Passwords = {u"MAREE"_s};
-        first->login.Login();
+        ASSERT_TRUE(first->LogIn());
         ASSERT_TRUE(first->klok.LoggedIn);
     }
     auto client = NewClient(5, QString::fromLatin1(refusal.buyer));
     client->forms.Passwords = {QString::fromLatin1(refusal.password)};
-    client->login.Login();
+    ASSERT_TRUE(client->LogIn());
 
     EXPECT_EQ(client->forms.Asked, 2);
     EXPECT_EQ(client->prompter.shown, QStringList{Failure(QString::fromUtf8(refusal.loginStatus))});
@@ -181,7 +181,7 @@ TEST_P(VersionCheck, ForcesOrOffersTheNewVersion)
     auto client = NewClient();
     client->forms.Passwords = {u"MAREE"_s, u"MAREE"_s};
     client->prompter.answers = versions.answers;
-    client->login.Login();
+    ASSERT_TRUE(client->LogIn());
 
     QStringList shown;
     if (versions.asked)
@@ -216,9 +216,9 @@ TEST_F(LoginTest, NoLocalAddressInTimeSendsNoLogIn)
     ASSERT_NO_FATAL_FAILURE(StartHall());
     hall_->Execute(u"fault join ACH1001 on"_s);
     auto client = NewClient();
-    client->forms.TimeOut = 300ms;
+    client->waitTime = 300ms;
     client->forms.Passwords = {u"MAREE"_s};
-    client->login.Login();
+    ASSERT_TRUE(client->LogIn());
 
     EXPECT_FALSE(HallLog(u"join of ACH1001 left unanswered"_s).isEmpty());
     EXPECT_EQ(logins_, 0);
@@ -246,9 +246,9 @@ TEST_P(SilentDataServer, WarnsAndStaysLoggedInWithoutLists)
     config.DataServer.PublicAddress = silent + GetParam().port;
     ASSERT_NO_FATAL_FAILURE(StartHall());
     auto client = NewClient();
-    client->forms.TimeOut = 1000ms;
+    client->waitTime = 1000ms;
     client->forms.Passwords = {u"MAREE"_s};
-    client->login.Login();
+    ASSERT_TRUE(client->LogIn());
 
     EXPECT_EQ(client->prompter.shown,
               QStringList{u"warning: A connection with the asta-server could not be established. "
@@ -294,7 +294,7 @@ TEST_P(DialUpStep, LogsInOnlyOverALineThatIsUp)
         client->phoneBook.Active = {
             {u"line-1"_s, u"Modem B"_s, support::dialstate::Connected, 0, u"ppp"_s, u"ppp0"_s}};
     client->forms.Passwords = {u"MAREE"_s};
-    client->login.Login();
+    ASSERT_TRUE(client->LogIn());
 
     EXPECT_EQ(client->dialUpLines, dialUp.lines);
     EXPECT_EQ(client->phoneBook.Dials, 0);

@@ -17,42 +17,42 @@ ScriptedLoginForms::ScriptedLoginForms(support::TRegInst& settings) : settings_(
 }
 
 // What pressing connect on the log-in form leaves in the settings.
-bool ScriptedLoginForms::AskForLogin()
+void ScriptedLoginForms::AskForLogin(std::function<void(bool connect)> answer)
 {
     ++Asked;
-    if (Passwords.empty())
-        return false;
-    settings_.AutoLogin = false;
-    settings_.LoginBuyerId = settings_.BuyerNetworkid;
-    settings_.LoginPassword = Passwords.front();
-    Passwords.pop_front();
-    return true;
+    QTimer::singleShot(0, &context_, [this, answer = std::move(answer)] {
+        if (Passwords.empty())
+            return answer(false);
+        settings_.AutoLogin = false;
+        settings_.LoginBuyerId = settings_.BuyerNetworkid;
+        settings_.LoginPassword = Passwords.front();
+        Passwords.pop_front();
+        answer(true);
+    });
 }
 
-bool ScriptedLoginForms::WaitFor(const std::function<bool()>& done)
+void ScriptedLoginForms::ShowConnecting(std::function<void()> cancelled)
 {
-    return waitUntil(done, TimeOut);
+    Connecting = true;
+    cancelled_ = std::move(cancelled);
+}
+
+void ScriptedLoginForms::CloseConnecting()
+{
+    if (!std::exchange(Connecting, false))
+        return;
+    ++Closed;
+    cancelled_ = nullptr;
+}
+
+void ScriptedLoginForms::CancelConnecting()
+{
+    Connecting = false;
+    if (const std::function<void()> cancelled = std::exchange(cancelled_, nullptr))
+        cancelled();
 }
 
 namespace {
-
-class InstantTimer final : public support::ITimer {
-public:
-    void Start(std::chrono::milliseconds) override
-    {
-        active_ = true;
-        QTimer::singleShot(0, &context_, [this] {
-            if (active_ && OnTimeout)
-                OnTimeout();
-        });
-    }
-    void Stop() override { active_ = false; }
-    bool IsActive() const override { return active_; }
-
-private:
-    QObject context_;
-    bool active_ = false;
-};
 
 // The dial-up step's progress window, as lines.
 class DialUpLines final : public support::IDialUpProgress {
@@ -76,11 +76,6 @@ app::TKlokEnvironment ClientEnvironment(FakeTimers& timers, const QString& logs,
 
 } // namespace
 
-support::TimerFactory InstantTimers()
-{
-    return [] { return std::make_unique<InstantTimer>(); };
-}
-
 LoginRig::LoginRig(const QByteArray& address, const QStringList& arguments)
     : settings(dir.path() + u"/registry"_s, [] { return QString(); }),
       klok(asta, ClientEnvironment(timers, dir.path(), address)), screen(klok.Context()),
@@ -89,7 +84,8 @@ LoginRig::LoginRig(const QByteArray& address, const QStringList& arguments)
       dialUpProcedure(
           dialUp, [this] { return std::make_unique<DialUpLines>(dialUpLines); }, timers.Factory()),
       login(app::TLoginParts{klok, asta, settings, prompter, forms, window, opener,
-                             window.Translation(), &dialUpProcedure, InstantTimers()})
+                             window.Translation(), &dialUpProcedure,
+                             InstantTimers(app::TLoginProcedure::ConnectTimeOut, &waitTime)})
 {
     klok.SetScreen(screen);
     klok.SetHost(window);
@@ -102,6 +98,22 @@ LoginRig::~LoginRig()
 {
     klok.Component().CloseAllConnections();
     asta.AstaConnection.SetActive(false);
+}
+
+bool LoginRig::LogIn()
+{
+    login.Login();
+    const bool ended = waitUntil([this] { return !login.Busy(); }, std::chrono::seconds(20));
+    // The boxes it asked for open once the event loop is back.
+    pumpFor(std::chrono::milliseconds(20));
+    return ended;
+}
+
+bool LoginRig::LogOut()
+{
+    bool done = false;
+    login.Logout([&done] { done = true; });
+    return waitUntil([&done] { return done; });
 }
 
 void LoginRig::PointAt(support::TRegInst& settings, const hall::THallConfig& hall,

@@ -6,6 +6,7 @@
 #include "app/loginforms.h"
 #include "app/loginprocedure.h"
 #include "common/faketimer.h"
+#include "common/instanttimers.h"
 #include "common/recordingklokscherm.h"
 #include "hall.h"
 #include "scriptedprompter.h"
@@ -22,29 +23,31 @@
 namespace farbidder::test {
 
 // The two forms of the log-in without a person: the log-in form takes the next password of the
-// script as if typed and connect pressed (none left: "Annuler"), the progress form runs the
-// connect steps at once, and its waits end when they are done or, standing in for the 15 s
-// time-out, after `TimeOut`.
+// script as if typed and connect pressed (none left: "Annuler"), answering once the event loop
+// is back as the real form does; the progress form records its texts.
 class ScriptedLoginForms final : public app::ILoginForms {
 public:
     explicit ScriptedLoginForms(support::TRegInst& settings);
 
     std::deque<QString> Passwords;
-    std::chrono::milliseconds TimeOut{10000};
     int Asked = 0;
     int Closed = 0;
+    bool Connecting = false;
     QStringList Progress;
+    // The buyer closes the progress form.
+    void CancelConnecting();
 
-    bool AskForLogin() override;
-    void RunConnecting(const std::function<void()>& connect) override { connect(); }
-    void CloseConnecting() override { ++Closed; }
+    void AskForLogin(std::function<void(bool connect)> answer) override;
+    void ShowConnecting(std::function<void()> cancelled) override;
+    void CloseConnecting() override;
     void ShowProgress(const QString& text) override { Progress << text; }
     QString ProgressText(const QString& key) const override { return words_.Lookup(key); }
-    bool WaitFor(const std::function<bool()>& done) override;
 
 private:
     support::TRegInst& settings_;
     support::TBaseMultiLang words_;
+    std::function<void()> cancelled_;
+    QObject context_;
 };
 
 // Addresses opened with the desktop, as a list.
@@ -69,9 +72,6 @@ public:
         return Accept;
     }
 };
-
-// Timers that run out as soon as the event loop runs: the log-in's pauses pass at once.
-support::TimerFactory InstantTimers();
 
 // The operating system's dial-up entries and lines, as a test sets them.
 class PhoneBook final : public support::IDialUpBackend {
@@ -111,6 +111,14 @@ struct LoginRig {
     // The settings of a buyer of the hall.
     static void PointAt(support::TRegInst& settings, const hall::THallConfig& hall,
                         const QString& buyer = QStringLiteral("ACH1001"));
+    // Runs the whole log-in, and waits until it is over (logged in, given up or cancelled) and
+    // the boxes it asked for are shown; false when it did not end in time.
+    bool LogIn();
+    // Logs out and waits until the log-out is done.
+    bool LogOut();
+
+    // How long the log-in's 15 s waits take here.
+    std::chrono::milliseconds waitTime{10000};
 
     QTemporaryDir dir;
     FakeTimers timers;

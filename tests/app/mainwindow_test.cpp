@@ -63,6 +63,7 @@ void Activate(QWidget& window)
 TEST(MainWindow, AClockCarriesItsAuctionNameOnceInItsMenuItemAndButtonHint)
 {
     LoginRig client;
+    client.klok.LoggedIn = true; // clocks are offered only to a session
     app::TfrmHoofdScherm& window = client.window;
     QAction* item = Command(window, u"mnuKlok1"_s);
     QAction* button = Command(window, u"tbrBtnKlok1"_s);
@@ -96,7 +97,7 @@ TEST(MainWindow, AClockCarriesItsAuctionNameOnceInItsMenuItemAndButtonHint)
     window.MarkClockButton(1, true);
     EXPECT_EQ(Picture(button->icon()), Picture(app::ClockButtonIcon(1, true)));
     EXPECT_NE(Picture(button->icon()), Picture(app::ClockButtonIcon(1, false)));
-    client.login.Logout();
+    ASSERT_TRUE(client.LogOut());
     EXPECT_TRUE(window.AuctionName(1).isEmpty());
     EXPECT_EQ(Picture(button->icon()), Picture(app::ClockButtonIcon(1, false)));
 }
@@ -147,6 +148,7 @@ TEST(MainWindow, ASlaveClockOffersNoClockChoiceAndNoLists)
     EXPECT_FALSE(window.findChild<QMenu*>(u"mnuKlokwissel"_s)->menuAction()->isVisible());
     EXPECT_FALSE(Command(window, u"tbrBtnKlok1"_s)->isEnabled());
     EXPECT_FALSE(Command(window, u"tbrBtnKlok2"_s)->isVisible());
+    client.klok.LoggedIn = true; // clocks are offered only to a session
     window.ShowClockInMenu(2, "Criee");
     EXPECT_FALSE(Command(window, u"tbrBtnKlok2"_s)->isVisible());
     EXPECT_EQ(client.screen.ActiveClock, 2);
@@ -286,7 +288,7 @@ TEST_F(MainWindowHallTest, TheClockMenuFollowsTheOtherClock)
     ASSERT_NO_FATAL_FAILURE(StartHall());
     auto client = NewClient();
     client->forms.Passwords = {u"MAREE"_s};
-    client->login.Login();
+    ASSERT_TRUE(client->LogIn());
     const auto gatewayLine = [&client] {
         const messaging::TQMXConnectionInfo* line =
             client->klok.Component().Connections().ConnectionByName(
@@ -327,7 +329,7 @@ TEST_F(MainWindowHallTest, CommandsAndClosingFollowTheClock)
     EXPECT_FALSE(Command(window, u"tbrBtnUitloggen"_s)->isEnabled());
 
     client->forms.Passwords = {u"MAREE"_s};
-    client->login.Login();
+    ASSERT_TRUE(client->LogIn());
     ASSERT_TRUE(waitUntil([&] { return client->klok.ClockRunning(); }, 15s));
     IdlePass();
     EXPECT_FALSE(Command(window, u"tbrBtnInloggen"_s)->isEnabled());
@@ -341,7 +343,7 @@ TEST_F(MainWindowHallTest, CommandsAndClosingFollowTheClock)
     EXPECT_TRUE(Command(window, u"tbrBtnUitloggen"_s)->isEnabled());
     EXPECT_FALSE(Command(window, u"mnuInloggen"_s)->isEnabled());
     EXPECT_TRUE(window.close());
-    EXPECT_EQ(terminated, 1);
+    EXPECT_TRUE(waitUntil([&] { return terminated == 1; }));
     EXPECT_TRUE(waitUntil([this] { return logouts_ == 1; }));
     EXPECT_FALSE(client->klok.LoggedIn);
     IdlePass();

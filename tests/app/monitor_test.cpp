@@ -1,5 +1,6 @@
 // The watch on the line, on fake timers and a clock moved by hand; the answers of the central
 // system and the gateway are raised as the clock protocol component raises them.
+#include "common/eventloop.h"
 #include "display/linequality.h"
 #include "engine/buykeyvalues.h"
 #include "klokrig.h"
@@ -95,6 +96,9 @@ TEST_F(MonitorTest, ThreeUnansweredRoundsWithAnotherWindowActiveEndTheSession)
     EXPECT_TRUE(rig_.host.Calls.isEmpty()) << rig_.host.Calls.join(u'\n').toStdString();
     AnswerTimeOut(); // about 9 s after the first unanswered CheckAlive
 
+    // The warning opens after the handler; the program ends once the buyer has read it.
+    EXPECT_EQ(rig_.host.Calls, QStringList{u"Logout"_s});
+    ASSERT_TRUE(waitUntil([&] { return rig_.host.Calls.size() == 3; }));
     EXPECT_EQ(rig_.host.Calls,
               (QStringList{u"Logout"_s, u"Warning(Mauvais connection, connection sera terminée)"_s,
                            u"Terminate"_s}));
@@ -146,9 +150,9 @@ TEST_F(MonitorTest, ADeadLineIsShownBadWhileTheBuyerWatchesAndRecoversWithTheAns
     CheckAlivePass();
     AnswerTimeOut();
     AnswerTimeOut();
-    EXPECT_FALSE(rig_.host.Calls.contains(u"Terminate"_s));
+    EXPECT_FALSE(rig_.host.Calls.contains(u"Logout"_s));
     AnswerTimeOut();
-    EXPECT_TRUE(rig_.host.Calls.contains(u"Terminate"_s));
+    EXPECT_TRUE(rig_.host.Calls.contains(u"Logout"_s));
 }
 
 TEST_F(MonitorTest, ALateOrRepeatedAnswerMeasuresNothing)

@@ -52,7 +52,7 @@ TEST_F(ProgramTest, LogsInThroughItsFormsHalfASecondAfterItStarted)
             // waiting on the form for ever.
             startup.findChild<QPushButton*>(u"cmdStop"_s)->click();
         }
-        FakeTimers::Timer* startupTime = timers.WithInterval(app::TfrmConnect::StartupDelay);
+        FakeTimers::Timer* startupTime = timers.WithInterval(app::TLoginProcedure::StartDelay);
         if (program.ConnectForm().isVisible() && startupTime && startupTime->IsActive())
             startupTime->Fire();
         if (FakeTimers::Timer* pause = timers.WithInterval(app::TLoginProcedure::LogoutFlushTime))
@@ -62,6 +62,8 @@ TEST_F(ProgramTest, LogsInThroughItsFormsHalfASecondAfterItStarted)
     FakeTimers::Timer* start = timers.WithInterval(app::TfrmHoofdScherm::StartDelay);
     ASSERT_NE(start, nullptr);
     start->Fire();
+    ASSERT_TRUE(waitUntil(
+        [&] { return program.Klok().LoggedIn && !program.ConnectForm().isVisible(); }, 15s));
 
     EXPECT_TRUE(typed);
     EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.shown.join(u'\n').toStdString();
@@ -74,7 +76,7 @@ TEST_F(ProgramTest, LogsInThroughItsFormsHalfASecondAfterItStarted)
 
     ASSERT_TRUE(waitUntil([&] { return !program.Klok().ClockRunning(); }, 15s));
     EXPECT_TRUE(program.MainWindow().close());
-    EXPECT_EQ(terminated, 1);
+    EXPECT_TRUE(waitUntil([&terminated] { return terminated == 1; }));
     EXPECT_TRUE(waitUntil([this] { return logouts_ == 1; }));
 }
 

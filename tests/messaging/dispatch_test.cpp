@@ -1,8 +1,12 @@
 #include "managerfixture.h"
+#include "support/reentrancyguard.h"
 
+#include <QCoreApplication>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace farbidder::messaging;
+using namespace Qt::StringLiterals;
 using farbidder::test::RecordingManager;
 
 namespace {
@@ -162,4 +166,22 @@ TEST(Encoding, DelimiterChangeReachesExistingGroups)
     r.manager.SetMessageDelimiter('|');
     EXPECT_EQ(r.manager.MessageGroups()[1].Messages.MessageDelimiter, '|');
     EXPECT_EQ(r.manager.AddMessageGroup("Late").Messages.MessageDelimiter, '|');
+}
+
+// A handler that runs an event loop inside a frame's dispatch lets the next frame, a timer or a
+// second log-in run in the middle of its work: the guard reports it, with the stack.
+TEST(Dispatch, AnEventLoopRunInsideAHandlerIsReportedByTheGuard)
+{
+    RecordingManager r;
+    QStringList reports;
+    farbidder::support::SetReentryHandler([&reports](const QString& what) { reports << what; });
+    r.multicast->OnDataIn = [](int, const QByteArray&, const QByteArray&, const QByteArray&,
+                               const QByteArray&, quint16, bool&) {
+        QCoreApplication::processEvents();
+    };
+    r.manager.MulticastDataIn(*r.multicast, Frame(r, "Li", "7;x;F;"), "192.0.2.9", 8002);
+    QCoreApplication::processEvents(); // outside any dispatch: nothing to report
+    farbidder::support::CheckNoNetworkDispatch("a modal box");
+    farbidder::support::SetReentryHandler(nullptr);
+    EXPECT_EQ(reports, QStringList{u"an event loop turned"_s});
 }

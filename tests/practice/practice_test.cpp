@@ -108,7 +108,7 @@ TEST(PracticeProgramTest, LogsInByItselfAndBuysWithTheSpaceBar)
     QObject::connect(&windowTimers, &QTimer::timeout, [&] {
         for (FakeTimers::Timer* timer : timers.All()) {
             const bool passes = timer->Interval() == app::TfrmStartup::WaitStep ||
-                                timer->Interval() == app::TfrmConnect::StartupDelay;
+                                timer->Interval() == app::TLoginProcedure::StartDelay;
             if (passes && timer->IsActive())
                 timer->Fire();
         }
@@ -117,7 +117,8 @@ TEST(PracticeProgramTest, LogsInByItselfAndBuysWithTheSpaceBar)
     FakeTimers::Timer* start = timers.WithInterval(app::TfrmHoofdScherm::StartDelay);
     ASSERT_NE(start, nullptr);
     start->Fire();
-    ASSERT_TRUE(program.Klok().LoggedIn) << prompter.shown.join(u'\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return program.Klok().LoggedIn; }, 15s))
+        << prompter.shown.join(u'\n').toStdString();
     EXPECT_TRUE(hallLog.filter(u"log-in of DEMO"_s).size() == 1)
         << hallLog.join(u'\n').toStdString();
     ASSERT_TRUE(waitUntil([&] { return program.Screen().GetActiveClock() == 1; }));

@@ -1,25 +1,21 @@
 #include "slaverig.h"
 
 #include "common/eventloop.h"
+#include "common/instanttimers.h"
 #include "common/quickhall.h"
 
 namespace farbidder::test {
 
 using namespace Qt::StringLiterals;
 
-bool CountDownForms::AskForLogin()
+void CountDownForms::AskForLogin(std::function<void(bool connect)> answer)
 {
     // Nobody is there to try again after a refusal.
     if (Asked++ > 0)
-        return false;
+        return answer(false);
     settings_.AutoLogin = false;
     settings_.LoginBuyerId = settings_.BuyerNetworkid;
-    return true;
-}
-
-bool CountDownForms::WaitFor(const std::function<bool()>& done)
-{
-    return waitUntil(done, std::chrono::milliseconds(10000));
+    answer(true);
 }
 
 namespace {
@@ -48,7 +44,8 @@ SlaveClient::SlaveClient(const QByteArray& address, const QStringList& arguments
       window(klok, asta, settings, prompter, u"1.4.3.0"_s, arguments, timers.Factory()),
       forms(settings),
       login(app::TLoginParts{klok, asta, settings, prompter, forms, window, opener,
-                             window.Translation(), nullptr, support::QtTimerFactory()})
+                             window.Translation(), nullptr,
+                             InstantTimers(app::TLoginProcedure::ConnectTimeOut, &waitTime)})
 {
     klok.SetScreen(screen);
     klok.SetHost(window);
@@ -115,6 +112,7 @@ bool SlaveHallTest::StartSlave(const QString& auctionCode)
     slave_->settings.ZephNetworkId = QString::fromLatin1(config_.Central.NetworkId);
     slave_->settings.ZephPublicAdres = config_.Central.Address;
     slave_->window.Login();
+    waitUntil([this] { return !slave_->login.Busy(); }, std::chrono::milliseconds(20000));
     return slave_->klok.LoggedIn;
 }
 

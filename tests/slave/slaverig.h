@@ -25,12 +25,11 @@ class CountDownForms final : public app::ILoginForms {
 public:
     explicit CountDownForms(support::TRegInst& settings) : settings_(settings) {}
 
-    bool AskForLogin() override;
-    void RunConnecting(const std::function<void()>& connect) override { connect(); }
+    void AskForLogin(std::function<void(bool connect)> answer) override;
+    void ShowConnecting(std::function<void()>) override {}
     void CloseConnecting() override {}
     void ShowProgress(const QString&) override {}
     QString ProgressText(const QString& key) const override { return key; }
-    bool WaitFor(const std::function<bool()>& done) override;
 
     int Asked = 0;
 
@@ -48,6 +47,18 @@ public:
     {
         Shown << text;
         return false;
+    }
+    void ShowLater(app::TPromptKind, const QString& text,
+                   std::function<void()> closed = {}) override
+    {
+        Shown << text;
+        if (closed)
+            closed();
+    }
+    void AskLater(const QString& text, std::function<void(bool yes)> answer) override
+    {
+        Shown << text;
+        answer(false);
     }
     QStringList Shown;
 };
@@ -79,6 +90,8 @@ struct SlaveClient {
     app::TfrmHoofdScherm window;
     CountDownForms forms;
     NoUrlOpener opener;
+    // The log-in's 15 s waits take this long here; its pauses pass at once.
+    std::chrono::milliseconds waitTime{10000};
     app::TLoginProcedure login;
     std::unique_ptr<app::TSlaveRelay> relay;
 };

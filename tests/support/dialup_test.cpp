@@ -1,10 +1,11 @@
 #include "common/eventloop.h"
+#include "common/faketimer.h"
 #include "support/dialup.h"
 #include "support/dialupprocedure.h"
-#include "common/faketimer.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace farbidder::support;
@@ -127,7 +128,7 @@ protected:
         return timers.WithInterval(TDialUpProcedure::DialUpTimeOut);
     }
     // Runs the procedure; once it waits, the event loop delivers the service's notifications
-    // and then runs duringWait.
+    // and then runs duringWait. The connected flag it ends with.
     bool RunWhile(const QString& entry, const std::function<void()>& duringWait)
     {
         backend.afterDial = [&] {
@@ -136,7 +137,16 @@ protected:
                 duringWait();
             });
         };
-        return procedure.Run(entry);
+        return Run(entry);
+    }
+    // Runs the procedure until it ends; nothing waits inside it.
+    bool Run(const QString& entry)
+    {
+        std::optional<bool> connected;
+        procedure.Run(entry, [&connected](bool up) { connected = up; });
+        EXPECT_TRUE(farbidder::test::waitUntil([&] { return connected.has_value(); }))
+            << "the procedure ended";
+        return connected.value_or(false);
     }
 
     QStringList lines;
@@ -160,7 +170,7 @@ TEST_F(DialProcedure, AnEntryThatIsAlreadyConnectedIsNotDialled)
 {
     backend.active = {
         {u"/active/7"_s, u"PROVIDER"_s, dialstate::Connected, 0, u"modem"_s, u"ttyUSB0"_s}};
-    EXPECT_TRUE(procedure.Run(u"Provider"_s));
+    EXPECT_TRUE(Run(u"Provider"_s));
     EXPECT_TRUE(backend.dialled.isEmpty());
     EXPECT_FALSE(procedure.ProgressShown());
     EXPECT_EQ(dialUp.Entry, u"Provider"_s);
@@ -198,14 +208,14 @@ TEST_F(DialProcedure, NoAnswerWithinTheTimeOutGivesUp)
 
 TEST_F(DialProcedure, MissingEntriesLeaveTheWindowOpenWithTheReason)
 {
-    EXPECT_FALSE(procedure.Run(u"Elsewhere"_s));
+    EXPECT_FALSE(Run(u"Elsewhere"_s));
     EXPECT_TRUE(procedure.ProgressShown());
     EXPECT_EQ(lines, QStringList{u"The selected dialup was not found.\r\nIt is posible that this "
                                  u"connection was deleted!"_s});
 
     backend.entries.clear();
     lines.clear();
-    EXPECT_FALSE(procedure.Run(u"Provider"_s));
+    EXPECT_FALSE(Run(u"Provider"_s));
     EXPECT_TRUE(procedure.ProgressShown());
     EXPECT_EQ(lines, QStringList{u"No dialup lines were found!"_s});
     EXPECT_TRUE(backend.dialled.isEmpty());

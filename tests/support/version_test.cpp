@@ -138,6 +138,16 @@ struct FakeOpener final : IUrlOpener {
     bool works = true;
 };
 
+// The update check with its prompts answered at once: whether the program must end.
+bool EndsProgram(int build, const UpdateOffer& offer, const UpdatePrompts& prompts,
+                 IUrlOpener& opener)
+{
+    bool ends = false;
+    return OfferUpdate(build, offer, prompts, opener,
+                       [&ends](bool endsProgram) { ends = endsProgram; }) &&
+           ends;
+}
+
 TEST(UpdateCheck, OldBuildsAreForcedOrOfferedTheUpdate)
 {
     constexpr int kThisBuild = 1040300;
@@ -162,13 +172,16 @@ TEST(UpdateCheck, OldBuildsAreForcedOrOfferedTheUpdate)
                                         return key.mid(1).toLower().replace(u"msgnewversion"_s,
                                                                             u"new version "_s);
                                     },
-                                    [&](const QString& text) { shown = text; },
-                                    [&](const QString& text) {
+                                    [&](const QString& text, std::function<void()> then) {
                                         shown = text;
-                                        return c.answerYes;
+                                        then();
+                                    },
+                                    [&](const QString& text, std::function<void(bool)> answer) {
+                                        shown = text;
+                                        answer(c.answerYes);
                                     }};
         FakeOpener opener;
-        EXPECT_EQ(UpdateEndsProgram(kThisBuild, {c.work, c.current, url}, prompts, opener), c.ends)
+        EXPECT_EQ(EndsProgram(kThisBuild, {c.work, c.current, url}, prompts, opener), c.ends)
             << c.work << " " << c.current;
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(opener.opened, c.ends ? QStringList{url} : QStringList{});
@@ -204,16 +217,19 @@ TEST(UpdateCheck, AddressesAreOpenedAsCheckedOrTheUserIsTold)
     for (const Case& c : cases) {
         QStringList shown;
         const UpdatePrompts prompts{[](const QString& key) { return key; },
-                                    [&](const QString& text) { shown << text; },
-                                    [&](const QString& text) {
+                                    [&](const QString& text, std::function<void()> then) {
                                         shown << text;
-                                        return true;
+                                        then();
+                                    },
+                                    [&](const QString& text, std::function<void(bool)> answer) {
+                                        shown << text;
+                                        answer(true);
                                     }};
         FakeOpener opener;
         opener.works = c.openerWorks;
         const int work = c.forced ? 1040301 : 1040300;
         const std::string name = c.address.toStdString();
-        EXPECT_EQ(UpdateEndsProgram(1040300, {work, 1040301, c.address}, prompts, opener), c.ends)
+        EXPECT_EQ(EndsProgram(1040300, {work, 1040301, c.address}, prompts, opener), c.ends)
             << name;
         EXPECT_EQ(opener.opened, c.handedOn.isEmpty() ? QStringList() : QStringList{c.handedOn})
             << name;
