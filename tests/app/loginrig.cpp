@@ -76,14 +76,15 @@ app::TKlokEnvironment ClientEnvironment(FakeTimers& timers, const QString& logs,
 
 } // namespace
 
-LoginRig::LoginRig(const QByteArray& address, const QStringList& arguments)
+LoginRig::LoginRig(const QByteArray& address, const QStringList& arguments, app::IPrompter* boxes)
     : settings(dir.path() + u"/registry"_s, [] { return QString(); }),
+      prompts(boxes ? *boxes : prompter),
       klok(asta, ClientEnvironment(timers, dir.path(), address)), screen(klok.Context()),
-      window(klok, asta, settings, prompter, u"1.4.3.0"_s, arguments, timers.Factory()),
+      window(klok, asta, settings, prompts, u"1.4.3.0"_s, arguments, timers.Factory()),
       forms(settings), dialUp(phoneBook, timers.Factory()),
       dialUpProcedure(
           dialUp, [this] { return std::make_unique<DialUpLines>(dialUpLines); }, timers.Factory()),
-      login(app::TLoginParts{klok, asta, settings, prompter, forms, window, opener,
+      login(app::TLoginParts{klok, asta, settings, prompts, forms, window, opener,
                              window.Translation(), &dialUpProcedure,
                              InstantTimers(app::TLoginProcedure::ConnectTimeOut, &waitTime)})
 {
@@ -125,18 +126,19 @@ void LoginRig::PointAt(support::TRegInst& settings, const hall::THallConfig& hal
     settings.BuyerNetworkid = buyer;
 }
 
-QByteArray LoginHallTest::Address(int block, int n)
+QByteArray LoginHallTest::Address(int block, int n) const
 {
-    return "127.0.55." + QByteArray::number(block * 8 + n + 1);
+    return net_ + QByteArray::number(block * 8 + n + 1);
 }
 
-hall::THallConfig& LoginHallTest::Configure(int block)
+hall::THallConfig& LoginHallTest::Configure(int block, const QByteArray& net)
 {
     block_ = block;
+    net_ = net;
     const QString catalogue = WriteQuickCatalogue(dir_.path());
     EXPECT_FALSE(catalogue.isEmpty());
-    config_ = QuickHallConfig([block](int n) { return QString::fromLatin1(Address(block, n)); },
-                              catalogue);
+    config_ = QuickHallConfig(
+        [this, block](int n) { return QString::fromLatin1(Address(block, n)); }, catalogue);
     // Halls of other tests run at the same time: nothing goes to a group they all hear.
     config_.Central.MulticastGroup.clear();
     return config_;
@@ -160,9 +162,10 @@ void LoginHallTest::StartHall()
     };
 }
 
-std::unique_ptr<LoginRig> LoginHallTest::NewClient(int n, const QString& buyer)
+std::unique_ptr<LoginRig> LoginHallTest::NewClient(int n, const QString& buyer,
+                                                   app::IPrompter* boxes)
 {
-    auto client = std::make_unique<LoginRig>(Address(block_, n));
+    auto client = std::make_unique<LoginRig>(Address(block_, n), QStringList(), boxes);
     LoginRig::PointAt(client->settings, config_, buyer);
     return client;
 }

@@ -105,7 +105,9 @@ public:
 // settings in a folder of its own, and a phone book of its own for the dial-up step. Its lines
 // leave from `address`.
 struct LoginRig {
-    explicit LoginRig(const QByteArray& address = {}, const QStringList& arguments = {});
+    // `boxes`: the program's own boxes instead of the scripted prompts.
+    explicit LoginRig(const QByteArray& address = {}, const QStringList& arguments = {},
+                      app::IPrompter* boxes = nullptr);
     ~LoginRig();
 
     // The settings of a buyer of the hall.
@@ -124,6 +126,7 @@ struct LoginRig {
     FakeTimers timers;
     support::TRegInst settings;
     ScriptedPrompter prompter;
+    app::IPrompter& prompts;
     serverdata::TdmAsta asta;
     app::TdmKlok klok;
     TRecordingKlokScherm screen;
@@ -144,17 +147,19 @@ struct LoginRig {
 // gateways, data server, list pages; then addresses for buyers.
 class LoginHallTest : public ::testing::Test {
 protected:
-    static QByteArray Address(int block, int n);
-    // The hall's configuration for `block`, to change before StartHall.
-    hall::THallConfig& Configure(int block);
+    QByteArray Address(int block, int n) const;
+    // The hall's configuration for `block` of the addresses `net` ("127.0.55." unless told), to
+    // change before StartHall.
+    hall::THallConfig& Configure(int block, const QByteArray& net = QByteArrayLiteral("127.0.55."));
     void StartHall();
     // A client on buyer address `n` of the block, pointed at the hall.
-    std::unique_ptr<LoginRig> NewClient(int n = 5,
-                                        const QString& buyer = QStringLiteral("ACH1001"));
+    std::unique_ptr<LoginRig> NewClient(int n = 5, const QString& buyer = QStringLiteral("ACH1001"),
+                                        app::IPrompter* boxes = nullptr);
     // Lines of the hall's log that contain `text`.
     QStringList HallLog(const QString& text) const;
 
     QTemporaryDir dir_;
+    QByteArray net_;
     int block_ = 0;
     hall::THallConfig config_;
     std::unique_ptr<hall::THall> hall_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/silentdataserver.h"
 #include "dataserver/dataserver.h"
 #include "dataserver/datastore.h"
 #include "serverdata/datamodreportasta.h"
@@ -26,19 +27,6 @@ public:
     hall::TDataStore Store;
     hall::TDataServer Server{Store};
     QStringList Log;
-};
-
-// A server that answers a client's hello with the given bytes (a welcome unless told otherwise)
-// and then never answers anything: the line that went quiet, or a server gone wrong.
-class SilentServer {
-public:
-    explicit SilentServer(const QString& address, QByteArray greeting = {});
-    QString Address;
-
-private:
-    QByteArray greeting_;
-    QTcpServer server_;
-    std::vector<std::unique_ptr<QTcpSocket>> clients_;
 };
 
 // Points the module's connection at the address and waits until it is active.
