@@ -50,6 +50,17 @@ protected:
         if (FakeTimers::Timer* timer = timers.WithInterval(interval); timer && timer->IsActive())
             timer->Fire();
     }
+    // The hall of `block` with clock 1 checking every lot's rights (MaxInputTime 1) on a data
+    // server that never answers.
+    void StartHallWithRightsUnanswered(int block)
+    {
+        hall::THallConfig& config = ConfigureBlock(block);
+        config.Gateways[0].MaxInputTime = 1;
+        silent_ = std::make_unique<SilentServer>(QString::fromLatin1(Address(block, 7)));
+        config.DataServer.PublicAddress = Address(block, 7) + ":9000";
+        config.DataServer.PrivateAddress = config.DataServer.PublicAddress;
+        ASSERT_NO_FATAL_FAILURE(StartHall());
+    }
     static QString Failure()
     {
         return u"warning: Connexion pas réussie\rVérifier configuration "_s;
@@ -59,12 +70,19 @@ protected:
         return u"warning: A connection with the asta-server could not be established. \r\nPlease "
                u"contact the system administrator."_s;
     }
+
+    std::unique_ptr<SilentServer> silent_;
 };
 
 struct Relogin {
     const char* name;
     bool slave;
 };
+
+void PrintTo(const Relogin& relogin, std::ostream* out)
+{
+    *out << relogin.name;
+}
 
 class ReloginWhileConnecting : public WaitsTest, public ::testing::WithParamInterface<Relogin> {};
 
@@ -93,9 +111,7 @@ TEST_P(ReloginWhileConnecting, GivesTheLogInUpAndLogsInOnceAgain)
     };
     TWatchdog watchdog(60s, "relogin while connecting");
     TSteps steps;
-    steps
-        .Then(
-            u"start"_s, [] { return true; }, [&] { rig.Start(); })
+    steps.Do(u"start"_s, [&] { rig.Start(); })
         .Then(
             u"log-in accepted, the data server awaited"_s, [&] { return accepted() == 1; },
             [&] { hall_->Execute(u"relogin ACH1001"_s); })
@@ -140,9 +156,7 @@ TEST_F(WaitsTest, TheProgressFormMinimisedOrClosedLeavesNoWaitBehind)
     };
     TWatchdog watchdog(60s, "the progress form closed during a wait");
     TSteps steps;
-    steps
-        .Then(
-            u"start"_s, [] { return true; }, [&] { rig.Start(); })
+    steps.Do(u"start"_s, [&] { rig.Start(); })
         .Then(
             u"the join answer awaited"_s,
             [&] { return progress.isVisible() && joinsUnanswered() >= 1 && waiting(); },
@@ -171,19 +185,12 @@ TEST_F(WaitsTest, TheProgressFormMinimisedOrClosedLeavesNoWaitBehind)
 // ends (no wait spins on after the event loop was told to end).
 TEST_F(WaitsTest, ClosingDuringTheRightsCheckEndsTheProgram)
 {
-    hall::THallConfig& config = ConfigureBlock(3);
-    config.Gateways[0].MaxInputTime = 1;
-    SilentServer silent(QString::fromLatin1(Address(block_, 7)));
-    config.DataServer.PublicAddress = Address(block_, 7) + ":9000";
-    config.DataServer.PrivateAddress = config.DataServer.PublicAddress;
-    ASSERT_NO_FATAL_FAILURE(StartHall());
+    ASSERT_NO_FATAL_FAILURE(StartHallWithRightsUnanswered(3));
     ProgramRig rig(config_, Address(block_, 5));
     app::TProgram& program = *rig.program;
     program.MainWindow().OnTerminate = [] { QCoreApplication::exit(0); };
     TSteps steps;
-    steps
-        .Then(
-            u"start"_s, [] { return true; }, [&] { rig.Start(); })
+    steps.Do(u"start"_s, [&] { rig.Start(); })
         .Then(
             u"a lot shown, its rights asked"_s,
             [&] {
@@ -203,11 +210,7 @@ TEST_F(WaitsTest, ClosingDuringTheRightsCheckEndsTheProgram)
 // while the check still waits.
 TEST_F(WaitsTest, TheGatewayMovesWhileALotsRightsAreChecked)
 {
-    hall::THallConfig& config = ConfigureBlock(4);
-    config.Gateways[0].MaxInputTime = 1;
-    SilentServer silent(QString::fromLatin1(Address(block_, 7)));
-    config.DataServer.PublicAddress = Address(block_, 7) + ":9000";
-    ASSERT_NO_FATAL_FAILURE(StartHall());
+    ASSERT_NO_FATAL_FAILURE(StartHallWithRightsUnanswered(4));
     ProgramRig rig(config_, Address(block_, 5));
     app::TProgram& program = *rig.program;
     const auto gatewayLine = [&program] {
@@ -223,9 +226,7 @@ TEST_F(WaitsTest, TheGatewayMovesWhileALotsRightsAreChecked)
     QString lotBefore;
     TWatchdog watchdog(60s, "the gateway moving during a rights check");
     TSteps steps;
-    steps
-        .Then(
-            u"start"_s, [] { return true; }, [&] { rig.Start(); })
+    steps.Do(u"start"_s, [&] { rig.Start(); })
         .Then(
             u"a lot shown, its rights asked"_s,
             [&] {
@@ -263,9 +264,7 @@ TEST_F(WaitsTest, TheLineIsReadWhileABoxIsUp)
     client->window.OnTerminate = [&terminated] { ++terminated; };
     TWatchdog watchdog(60s, "a box up while the line is read");
     TSteps steps;
-    steps
-        .Then(
-            u"log-in"_s, [] { return true; }, [&] { client->login.Login(); })
+    steps.Do(u"log-in"_s, [&] { client->login.Login(); })
         .Then(
             u"logged in, following clock 1"_s,
             [&] { return client->login.Connected() && client->screen.ActiveClock == 1; },

@@ -26,6 +26,13 @@ public:
         return *this;
     }
 
+    // A step that acts at once.
+    TSteps& Do(const QString& what, std::function<void()> act)
+    {
+        return Then(
+            what, [] { return true; }, std::move(act));
+    }
+
     // Runs the steps until the last has acted or `bound` has passed: empty when every step was
     // done, else the step still waited for.
     QString Run(std::chrono::milliseconds bound);
