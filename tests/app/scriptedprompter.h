@@ -9,15 +9,14 @@
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
-#include <vector>
 
 namespace farbidder::test {
 
 // Answers every prompt without a person: records what was shown ("warning: text", ...) and
 // answers yes/no questions from a script; a question nobody scripted fails the test. A box asked
 // for later is recorded when it opens, after the handler that asked has returned, like the
-// program's; it is closed at once, or, with `holdBoxes`, stays up until CloseBoxes. Like the
-// program's boxes, a modal one asked for inside a network handler is reported by the guard.
+// program's, and is closed at once. Like the program's boxes, a modal one asked for inside a
+// network handler is reported by the guard.
 class ScriptedPrompter final : public app::IPrompter {
 public:
     void Warning(const QString& text) override { Modal("warning", text); }
@@ -35,11 +34,7 @@ public:
         const char* name = kKinds[static_cast<int>(kind)];
         QTimer::singleShot(0, &context_, [this, name, text, closed = std::move(closed)] {
             Record(name, text);
-            if (!closed)
-                return;
-            if (holdBoxes)
-                openBoxes.push_back(closed);
-            else
+            if (closed)
                 closed();
         });
     }
@@ -51,17 +46,8 @@ public:
         });
     }
 
-    // Closes the boxes held up, in the order they opened.
-    void CloseBoxes()
-    {
-        for (const std::function<void()>& closed : std::exchange(openBoxes, {}))
-            closed();
-    }
-
     QStringList shown;
     std::deque<bool> answers;
-    bool holdBoxes = false;
-    std::vector<std::function<void()>> openBoxes;
 
 private:
     void Modal(const char* kind, const QString& text)
