@@ -116,7 +116,8 @@ TEST_P(ReloginWhileConnecting, GivesTheLogInUpAndLogsInOnceAgain)
             u"log-in accepted, the data server awaited"_s, [&] { return accepted() == 1; },
             [&] { hall_->Execute(u"relogin ACH1001"_s); })
         .Then(
-            u"accepted again, the data server awaited"_s, [&] { return accepted() == 2; },
+            u"accepted again, the data server awaited"_s,
+            [&] { return accepted() == 2 && rig.program->Klok().LoggedIn; },
             [&] { FireIfActive(rig.timers, TLoginProcedure::ConnectTimeOut); })
         .Then(u"logged in, the progress form closed"_s, [&] {
             return rig.program->Klok().LoggedIn && !rig.program->ConnectForm().isVisible() &&
