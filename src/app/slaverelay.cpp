@@ -200,7 +200,7 @@ void TSlaveRelay::Winnaar(const QByteArray& buyer, int price)
     const int active = ActiveClock();
     // The sale's price takes the place of a step's price still waiting: it is the newer.
     Relay(THallRelayKind::BuyerInfo, *hallClock,
-          [=, clock = *hallClock, shown = ShowBuyerName()](auto& hall) {
+          [=, clock = *hallClock, code = code, name = name, shown = ShowBuyerName()](auto& hall) {
               hall.SendBuyerInfo(clock, active, code, name, shown);
           });
     Relay(THallRelayKind::Price, *hallClock,
@@ -217,9 +217,12 @@ void TSlaveRelay::Lot(const QByteArray& lotData)
     QByteArray lot = lotData;
     const auto [auctionName, auctionCode, salesCode, salesName] = CutFields<4>(lot);
     const int active = ActiveClock();
-    Relay(THallRelayKind::AuctionInfo, *hallClock, [=, clock = *hallClock](auto& hall) {
-        hall.SendAuctionInfo(clock, active, auctionName, auctionCode, salesCode, salesName);
-    });
+    // Structured bindings are captured by name: clang before 16 cannot capture them implicitly.
+    Relay(THallRelayKind::AuctionInfo, *hallClock,
+          [=, clock = *hallClock, auctionName = auctionName, auctionCode = auctionCode,
+           salesCode = salesCode, salesName = salesName](auto& hall) {
+              hall.SendAuctionInfo(clock, active, auctionName, auctionCode, salesCode, salesName);
+          });
     Relay(THallRelayKind::Currentlot, *hallClock,
           [=, clock = *hallClock](auto& hall) { hall.SendCurrentlot(clock, active, lot); });
 }
