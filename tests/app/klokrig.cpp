@@ -58,6 +58,21 @@ void BuyKeyboard::Release()
     Key(QEvent::KeyRelease);
 }
 
+void LogInWithoutLines(app::TdmKlok& klok)
+{
+    klok.Component().MasterNetworkId = "ACH1001";
+    messaging::TQMXNetworkInfo& own = klok.Component().NetworkInfo().Add();
+    own.Networkid = "ACH1001";
+    own.Applicationtype = "InternetBuyer";
+    app::TLoginValues& login = klok.Login;
+    login.OwnBuyerNetworkId = "ACH1001";
+    login.CentralNetworkId = "8919PM74";
+    login.LoginBuyerId = "ACH1001";
+    klok.LoggedIn = true;
+    klok.Context().Clocks[1].GatewayClusterId = "2201GE01";
+    klok.Context().Clocks[1].Slot = {"1001", "1001#PECHEUR"};
+}
+
 namespace {
 
 app::TKlokEnvironment RigEnvironment(FakeTimers& timers, FakeTimers* steps,

@@ -49,6 +49,11 @@ private:
     QWidget window_;
 };
 
+// The controller as a log-in leaves it for the buyer "ACH1001" of the central system
+// "8919PM74", with no line opened for his identity (messages reach it as they would), and clock
+// 1's gateway "2201GE01" and buyer "1001" known; no clock is followed yet.
+void LogInWithoutLines(app::TdmKlok& klok);
+
 // A clock controller with a recording main window, fake timers and a monotonic clock moved by
 // hand; its lines leave from `address`, and it is given the command line `arguments`. With
 // `handSteps` the engine's clock steps only when the test fires `steps`, on that same clock. The

@@ -32,18 +32,7 @@ BuyerScreenTest::BuyerScreenTest()
         if (logged)
             logged(direction, address, port, text);
     };
-    // The buyer's own identity, without a line opened for it: messages reach it as they would.
-    klok.Component().MasterNetworkId = "ACH1001";
-    messaging::TQMXNetworkInfo& own = klok.Component().NetworkInfo().Add();
-    own.Networkid = "ACH1001";
-    own.Applicationtype = "InternetBuyer";
-    app::TLoginValues& login = klok.Login;
-    login.OwnBuyerNetworkId = "ACH1001";
-    login.CentralNetworkId = "8919PM74";
-    login.LoginBuyerId = "ACH1001";
-    klok.LoggedIn = true;
-    klok.Context().Clocks[1].GatewayClusterId = "2201GE01";
-    klok.Context().Clocks[1].Slot = {"1001", "1001#PECHEUR"};
+    LogInWithoutLines(klok);
     klok.SelectClock(1);
     klok.Logic().ApplyClockSettings(1, 20, 30, 10, 1, 0, 100, 200, 300, 0, 1);
     AnswerLineCheck();
