@@ -3,7 +3,7 @@
 // either in the cipher or in our own framing and dispatch.
 
 #include "messaging/messagemanager.h"
-#include "support/qmxencryption.h"
+#include "support/trafficencryption.h"
 
 #include <array>
 #include <benchmark/benchmark.h>

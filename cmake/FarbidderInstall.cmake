@@ -23,15 +23,14 @@ farbidder_man_page(farbidder NAME "off-site buyer's client of the fish auction c
 farbidder_man_page(farbidder-hall NAME "the fish auction hall on one machine, for the buyer's client")
 farbidder_man_page(farbidder-wire NAME "encode, decode and watch the auction network's frames")
 
-set(_farbidder_app_dir ${PROJECT_SOURCE_DIR}/src/app)
 set(_farbidder_packaging ${PROJECT_SOURCE_DIR}/packaging)
-install(FILES ${_farbidder_app_dir}/resources/farbidder.desktop
+install(FILES ${_farbidder_packaging}/farbidder.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${_farbidder_app_dir}/resources/farbidder.svg
+install(FILES ${PROJECT_SOURCE_DIR}/src/uisupport/resources/farbidder.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 # The program has its word lists built in; the installed ones come first, so that a text can be
 # corrected on a machine without a new build.
-install(DIRECTORY ${_farbidder_app_dir}/wordlists/
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/uisupport/wordlists/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/farbidder/wordlists
         FILES_MATCHING PATTERN "*.tsv")
 

@@ -16,7 +16,7 @@ if [ -z "${X11_ISOLATED:-}" ]; then
   bash scripts/setup.sh
   bash scripts/build.sh
 fi
-farbidder=$build/src/app/farbidder
+farbidder=$build/src/main/farbidder
 if [ -n "${DISPLAY:-}" ]; then
   exec "$farbidder" --practice "$@"
 fi

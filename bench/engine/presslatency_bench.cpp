@@ -7,10 +7,10 @@
 #include "devices/buykey.h"
 #include "engine/buykeyvalues.h"
 #include "engine/gatewaypeer.h"
-#include "engine/omhoogdraaiengine.h"
-#include "engine/omhoogdraaigroup.h"
+#include "engine/clockengine.h"
+#include "engine/enginegroup.h"
 #include "latency.h"
-#include "support/qmxencryption.h"
+#include "support/trafficencryption.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>

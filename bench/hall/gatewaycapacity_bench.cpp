@@ -4,11 +4,11 @@
 // step we measure the time from the first report written to the last one handled by the gateway,
 // and the CPU time the hall's thread spent meanwhile.
 
-#include "engine/omhoogdraaigroup.h"
-#include "hall.h"
+#include "engine/enginegroup.h"
+#include "hall/hall.h"
 #include "messaging/frames.h"
-#include "protocol/vilosqerlo.h"
-#include "support/qmxencryption.h"
+#include "protocol/clockcomponent.h"
+#include "support/trafficencryption.h"
 
 #include <QCoreApplication>
 #include <QTcpSocket>

@@ -1,4 +1,4 @@
-#include "engine/omhoogdraaiengine.h"
+#include "engine/clockengine.h"
 #include "engine/partaccess.h"
 
 namespace farbidder::engine {

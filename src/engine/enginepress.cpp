@@ -1,5 +1,5 @@
 #include "engine/buykeyvalues.h"
-#include "engine/omhoogdraaiengine.h"
+#include "engine/clockengine.h"
 #include "engine/partaccess.h"
 
 namespace farbidder::engine {

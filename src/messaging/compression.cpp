@@ -1,6 +1,6 @@
 #include "messaging/compression.h"
 
-#include "messaging/qmxtypes.h"
+#include "messaging/messagingtypes.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messaging/qmxtypes.h"
+#include "messaging/messagingtypes.h"
 
 #include <QByteArrayView>
 #include <memory>

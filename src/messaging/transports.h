@@ -1,7 +1,7 @@
 #pragma once
 
 #include "messaging/inputcutter.h"
-#include "messaging/qmxtypes.h"
+#include "messaging/messagingtypes.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>

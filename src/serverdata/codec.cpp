@@ -1,6 +1,6 @@
 #include "serverdata/codec.h"
 
-#include "serverdata/astaerror.h"
+#include "serverdata/servererror.h"
 
 #include <QtEndian>
 #include <bit>

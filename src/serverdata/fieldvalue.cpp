@@ -1,6 +1,6 @@
 #include "serverdata/fieldvalue.h"
 
-#include "serverdata/astaerror.h"
+#include "serverdata/servererror.h"
 
 #include <cmath>
 #include <limits>

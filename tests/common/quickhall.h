@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hall.h"
+#include "hall/hall.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "devices/buykey.h"
 #include "engine/enginefixture.h"
-#include "engine/omhoogdraaigroup.h"
+#include "engine/enginegroup.h"
 
 #include <QApplication>
 #include <QKeyEvent>

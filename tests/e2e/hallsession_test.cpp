@@ -4,7 +4,7 @@
 // data server and a list page, and the log-out.
 #include "common/eventloop.h"
 #include "common/quickhall.h"
-#include "hall.h"
+#include "hall/hall.h"
 #include "protocol/gatewayroutes.h"
 #include "testbuyer.h"
 

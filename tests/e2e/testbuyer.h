@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/omhoogdraaiengine.h"
-#include "protocol/vilosqerlo.h"
-#include "serverdata/datamodreportasta.h"
-#include "support/qmxencryption.h"
+#include "engine/clockengine.h"
+#include "protocol/clockcomponent.h"
+#include "serverdata/dataservermodule.h"
+#include "support/trafficencryption.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
 #include "enginefixture.h"
 
-#include "engine/omhoogdraaigroup.h"
+#include "engine/enginegroup.h"
 
 namespace farbidder::test {
 

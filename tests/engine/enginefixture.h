@@ -2,7 +2,7 @@
 
 #include "common/faketimer.h"
 #include "engine/buykeyvalues.h"
-#include "engine/omhoogdraaiengine.h"
+#include "engine/clockengine.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

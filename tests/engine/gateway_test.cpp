@@ -3,8 +3,8 @@
 #include "common/eventloop.h"
 #include "common/faketimer.h"
 #include "engine/buykeyvalues.h"
-#include "engine/omhoogdraaiengine.h"
-#include "engine/omhoogdraaigroup.h"
+#include "engine/clockengine.h"
+#include "engine/enginegroup.h"
 #include "gatewaypeer.h"
 
 #include <QTemporaryDir>

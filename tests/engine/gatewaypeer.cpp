@@ -1,7 +1,7 @@
 #include "gatewaypeer.h"
 
 #include "common/eventloop.h"
-#include "engine/omhoogdraaigroup.h"
+#include "engine/enginegroup.h"
 
 namespace farbidder::test {
 

@@ -1,4 +1,4 @@
-#include "engine/omhoogdraaigroup.h"
+#include "engine/enginegroup.h"
 #include "enginefixture.h"
 
 namespace farbidder::test {

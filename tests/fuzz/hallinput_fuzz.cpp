@@ -1,11 +1,11 @@
 // What the hall reads from outside: its configuration file, a catalogue, a list-page request
 // (the query a buyer's browser sends) and an operator's command line. The first byte chooses the
 // reader, which takes the rest; each must answer with a value or an error, never crash.
-#include "admincommands.h"
-#include "catalogue.h"
-#include "hallconfig.h"
-#include "listpages.h"
-#include "listquery.h"
+#include "hall/admincommands.h"
+#include "hall/catalogue.h"
+#include "hall/hallconfig.h"
+#include "hall/listpages.h"
+#include "hall/listquery.h"
 
 #include <cstdint>
 

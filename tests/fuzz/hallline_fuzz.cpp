@@ -10,16 +10,16 @@
 //     4       time passes: the next byte times 50 ms; every timer that fits fires (the clock
 //             steps, the central system's sweep of lost lines)
 // Time passes only when an input says, so every input runs the same way.
-#include "auctionclock.h"
-#include "catalogue.h"
+#include "hall/auctionclock.h"
+#include "hall/catalogue.h"
 #include "fuzztime.h"
-#include "hallcentral.h"
-#include "hallgateway.h"
+#include "hall/hallcentral.h"
+#include "hall/hallgateway.h"
 #include "messaging/frames.h"
 #include "messaging/inputcutter.h"
 #include "protocol/gatewayroutes.h"
 #include "records.h"
-#include "support/qmxencryption.h"
+#include "support/trafficencryption.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The data server's byte stream: the frame reader cuts it (in reads split where the first byte
 // says) and the codec decodes every body. A body that decodes must encode again and decode to
 // the same frame, or the client would send the server something else than it read.
-#include "serverdata/astaerror.h"
+#include "serverdata/servererror.h"
 #include "serverdata/codec.h"
 #include "serverdata/framereader.h"
 

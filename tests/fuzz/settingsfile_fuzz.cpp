@@ -1,7 +1,7 @@
 // The settings loader over any key file: it opens, reads every value the way the program does,
 // and takes a write afterwards, whatever the file held.
 #include "storedfile.h"
-#include "support/instellingen.h"
+#include "support/settingsstore.h"
 
 #include <QFileInfo>
 #include <cstdint>

@@ -23,11 +23,11 @@
 // After every record the posted events run, as the event loop runs them after a handler; at the
 // end of the input the screen is painted into an image. Time passes only when an input says. A
 // nested event loop or a modal box inside a frame's dispatch aborts (the re-entrancy guard).
-#include "app/klokdatamod.h"
-#include "app/klokrig.h"
-#include "display/frmgui.h"
+#include "client/clockcontroller.h"
+#include "client/controllerrig.h"
+#include "qtui/clockscreen.h"
 #include "engine/buykeyvalues.h"
-#include "engine/omhoogdraaigroup.h"
+#include "engine/enginegroup.h"
 #include "fuzztime.h"
 #include "protocol/gatewayroutes.h"
 #include "records.h"

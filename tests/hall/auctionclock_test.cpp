@@ -1,5 +1,5 @@
 // The auction clock as pure logic: its timers fire when the test says so.
-#include "auctionclock.h"
+#include "hall/auctionclock.h"
 #include "common/faketimer.h"
 #include "hallfixture.h"
 

@@ -1,8 +1,8 @@
 // What the hall reads: catalogue files, configuration files and admin commands. Bad input gets
 // an error that names the place and the problem.
-#include "admincommands.h"
-#include "catalogue.h"
-#include "hallconfig.h"
+#include "hall/admincommands.h"
+#include "hall/catalogue.h"
+#include "hall/hallconfig.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // clock, and its press, named by its own step, buys the lot at that step's price.
 #include "common/eventloop.h"
 #include "common/faketimer.h"
-#include "engine/omhoogdraaiengine.h"
+#include "engine/clockengine.h"
 #include "hallfixture.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "common/eventloop.h"
 #include "engine/manageroutlet.h"
-#include "engine/omhoogdraaigroup.h"
+#include "engine/enginegroup.h"
 #include "engine/partaccess.h"
 #include "messaging/transports.h"
 #include "protocol/gatewayroutes.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/faketimer.h"
-#include "hall.h"
+#include "hall/hall.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 #include "common/eventloop.h"
 #include "common/faketimer.h"
 #include "hallfixture.h"
-#include "listpages.h"
+#include "hall/listpages.h"
 
 #include <QTcpSocket>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // clock information and settings on the central system's multicast group, price changes, the
 // lot information beyond the screen's, a clock that reopens, settings changed mid-session, a
 // gateway that moves, updates offered or forced, and LAN and public addresses that differ.
-#include "../protocol/multicastloopback.h"
+#include "protocol/multicastloopback.h"
 #include "common/eventloop.h"
 #include "hallfixture.h"
 

@@ -4,7 +4,7 @@
 #include "componentfixture.h"
 #include "messaging/frames.h"
 #include "protocol/gatewayroutes.h"
-#include "protocol/vilosqerlo.h"
+#include "protocol/clockcomponent.h"
 
 #include <QHostAddress>
 #include <QUdpSocket>

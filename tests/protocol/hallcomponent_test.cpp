@@ -3,7 +3,7 @@
 #include "common/eventloop.h"
 #include "componentfixture.h"
 #include "multicastloopback.h"
-#include "protocol/vilosqerlo_local.h"
+#include "protocol/hallcomponent.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "protocol/clockrouting.h"
 #include "protocol/gatewayroutes.h"
 #include "protocol/hallrouting.h"
-#include "protocol/vilosqerlo.h"
+#include "protocol/clockcomponent.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

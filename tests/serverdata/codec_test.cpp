@@ -1,4 +1,4 @@
-#include "serverdata/astaerror.h"
+#include "serverdata/servererror.h"
 #include "serverdata/codec.h"
 #include "serverdata/framereader.h"
 

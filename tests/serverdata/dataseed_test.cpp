@@ -1,5 +1,5 @@
-#include "dataserver/dataseed.h"
-#include "dataserver/datastore.h"
+#include "hall/dataserver/dataseed.h"
+#include "hall/dataserver/datastore.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

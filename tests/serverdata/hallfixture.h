@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/silentdataserver.h"
-#include "dataserver/dataserver.h"
-#include "dataserver/datastore.h"
-#include "serverdata/datamodreportasta.h"
+#include "hall/dataserver/dataserver.h"
+#include "hall/dataserver/datastore.h"
+#include "serverdata/dataservermodule.h"
 
 #include <QStringList>
 #include <QTcpServer>

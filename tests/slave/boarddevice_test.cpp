@@ -2,8 +2,8 @@
 // again while it is missing, and read as an input device of the kernel.
 #include "common/eventloop.h"
 #include "devices/evdevboard.h"
-#include "devices/qmx48di.h"
-#include "uinputboard.h"
+#include "devices/buttonboard48.h"
+#include "hall/uinputboard.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // The hall display's and the desk's part of the hall's configuration file.
-#include "hallconfig.h"
+#include "hall/hallconfig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The relays' queue on fake timers: what waits, what replaces what, and what is given up when a
 // peer sends more kinds than a clock can make.
-#include "app/hallrelayqueue.h"
+#include "client/hallrelayqueue.h"
 #include "common/faketimer.h"
 
 #include <QStringList>

@@ -1,12 +1,12 @@
 // The program itself as a slave clock: started with the command line a hall would give it, it
 // logs in by itself and runs a whole sale with nobody at the screen, repeating the clock to the
 // hall's display.
-#include "app/slaverelay.h"
+#include "client/slaverelay.h"
 #include "common/eventloop.h"
 #include "common/quickhall.h"
-#include "hall.h"
+#include "hall/hall.h"
 #include "protocol/multicastloopback.h"
-#include "support/reginst.h"
+#include "support/clientsettings.h"
 
 #include <QDir>
 #include <QFile>

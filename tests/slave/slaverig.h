@@ -1,18 +1,18 @@
 #pragma once
 
-#include "app/frmhoofdscherm.h"
-#include "app/klokdatamod.h"
-#include "app/loginforms.h"
-#include "app/loginprocedure.h"
-#include "app/prompter.h"
-#include "app/slaverelay.h"
+#include "qtui/mainwindow.h"
+#include "client/clockcontroller.h"
+#include "client/iloginforms.h"
+#include "client/loginprocedure.h"
+#include "client/prompter.h"
+#include "client/slaverelay.h"
 #include "common/faketimer.h"
-#include "common/recordingklokscherm.h"
+#include "common/recordingclockscreen.h"
 #include "devices/buttonboard.h"
-#include "hall.h"
+#include "hall/hall.h"
 #include "protocol/multicastloopback.h"
 #include "support/clientupdate.h"
-#include "support/reginst.h"
+#include "support/clientsettings.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

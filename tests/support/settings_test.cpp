@@ -1,5 +1,5 @@
-#include "support/instellingen.h"
-#include "support/reginst.h"
+#include "support/settingsstore.h"
+#include "support/clientsettings.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 // farbidder-hall: the auction hall on one machine, for running the buyer's client without the
 // auction system.
-#include "hall.h"
+#include "hall/hall.h"
 #include "support/helpversion.h"
 #include "support/inputlines.h"
 

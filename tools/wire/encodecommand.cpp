@@ -1,6 +1,6 @@
 #include "commands.h"
 #include "namedmessages.h"
-#include "support/qmxencryption.h"
+#include "support/trafficencryption.h"
 #include "wirejson.h"
 
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "messaging/inputcutter.h"
-#include "support/qmxencryption.h"
+#include "support/trafficencryption.h"
 #include "wireoptions.h"
 
 #include <QIODevice>
