@@ -1,5 +1,7 @@
 # One library per source folder; what a library may use is exactly what it links, so the
-# direction of the layers (docs/architecture.md) is enforced by the build itself.
+# direction of the layers (docs/architecture.md) is enforced by the build itself. At the end of
+# the configure step every library's links are checked against the rules of its folder
+# (farbidder_check_layers below): a library that breaks one fails the configure.
 
 function(farbidder_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
@@ -9,17 +11,31 @@ function(farbidder_warnings target)
   endif()
 endfunction()
 
-# farbidder_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# farbidder_library(<name> [NO_WIDGETS] SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# NO_WIDGETS: nothing the library links, directly or through another library, is Qt Widgets.
 function(farbidder_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_WIDGETS" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  get_directory_property(defined FARBIDDER_FOLDER_LIBRARY)
+  if(defined)
+    message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR} defines ${defined} already: one library "
+                        "per folder (docs/architecture.md)")
+  endif()
+  set_directory_properties(PROPERTIES FARBIDDER_FOLDER_LIBRARY farbidder_${name})
+  set_property(GLOBAL APPEND PROPERTY FARBIDDER_LIBRARIES farbidder_${name})
+
   add_library(farbidder_${name} STATIC ${ARG_SOURCES})
   add_library(farbidder::${name} ALIAS farbidder_${name})
   target_include_directories(farbidder_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(farbidder_${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  set_target_properties(farbidder_${name} PROPERTIES FARBIDDER_NO_WIDGETS ${ARG_NO_WIDGETS})
   farbidder_warnings(farbidder_${name})
-  # Bytes on the wire are never text in some encoding: every conversion must be spelled out.
-  target_compile_definitions(farbidder_${name} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
-                                                       QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+  farbidder_qt_defines(farbidder_${name})
+endfunction()
+
+# Bytes on the wire are never text in some encoding: every conversion must be spelled out.
+function(farbidder_qt_defines target)
+  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
+                                               QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 endfunction()
 
 # farbidder_test(<name> [GUI] SOURCES ... DEPS ...): one GoogleTest program, each case its own
@@ -37,4 +53,94 @@ function(farbidder_test name)
   target_link_options(${name} PRIVATE -rdynamic)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# Every target a library links, and what those link in turn (imported Qt targets included).
+function(_farbidder_link_closure target out)
+  set(seen "")
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue current)
+    if(NOT TARGET ${current} OR current IN_LIST seen)
+      continue()
+    endif()
+    get_target_property(aliased ${current} ALIASED_TARGET)
+    if(aliased)
+      set(current ${aliased})
+      if(current IN_LIST seen)
+        continue()
+      endif()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(imported ${current} IMPORTED)
+    set(links "")
+    if(NOT imported)
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      list(APPEND links ${direct})
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    list(APPEND links ${interface})
+    foreach(link IN LISTS links)
+      # A static library's private links reach its users as $<LINK_ONLY:...>.
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      if(TARGET ${link})
+        list(APPEND queue ${link})
+      endif()
+    endforeach()
+  endwhile()
+  list(REMOVE_ITEM seen ${target})
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# The rules, checked once every target exists: a library under src/ links nothing made under
+# tools/; a NO_WIDGETS library reaches no Qt Widgets. Writes each folder of a library with the
+# folders of the libraries its targets reach to farbidder-layers.txt, for the Layers test.
+function(farbidder_check_layers)
+  get_property(libraries GLOBAL PROPERTY FARBIDDER_LIBRARIES)
+  set(failures "")
+  foreach(library IN LISTS libraries)
+    _farbidder_link_closure(${library} closure)
+    get_target_property(no_widgets ${library} FARBIDDER_NO_WIDGETS)
+    foreach(target IN LISTS closure)
+      get_target_property(imported ${target} IMPORTED)
+      if(imported)
+        if(no_widgets AND target STREQUAL "Qt6::Widgets")
+          list(APPEND failures "${library} must not link Qt Widgets, yet reaches them")
+        endif()
+        continue()
+      endif()
+      get_target_property(dir ${target} SOURCE_DIR)
+      if(dir MATCHES "^${PROJECT_SOURCE_DIR}/tools/")
+        list(APPEND failures "${library} links ${target}, made under tools/")
+      endif()
+    endforeach()
+  endforeach()
+  if(failures)
+    list(JOIN failures "\n  " failures)
+    message(FATAL_ERROR "The layers of docs/architecture.md are broken:\n  ${failures}")
+  endif()
+
+  set(report "")
+  foreach(library IN LISTS libraries)
+    get_target_property(folder ${library} SOURCE_DIR)
+    get_directory_property(targets DIRECTORY ${folder} BUILDSYSTEM_TARGETS)
+    set(reached "")
+    foreach(target IN LISTS targets)
+      _farbidder_link_closure(${target} closure)
+      foreach(linked IN LISTS closure)
+        if(linked IN_LIST libraries)
+          get_target_property(dir ${linked} SOURCE_DIR)
+          file(RELATIVE_PATH dir ${PROJECT_SOURCE_DIR} ${dir})
+          list(APPEND reached ${dir})
+        endif()
+      endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES reached)
+    list(SORT reached)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
+    list(REMOVE_ITEM reached ${folder})
+    list(JOIN reached " " reached)
+    string(APPEND report "${folder}: ${reached}\n")
+  endforeach()
+  file(WRITE ${PROJECT_BINARY_DIR}/farbidder-layers.txt "${report}")
 endfunction()
